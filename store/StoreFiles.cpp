@@ -251,7 +251,7 @@ void readInto(const StorePaths& paths, CommandTable& table, DisplayCopy& copy, S
             "The word list files in " + storeFolder(paths) + " hold different numbers of entries: " + counts +
             ".\r\n\r\nA phrase goes with the target and the command at the same place in the other two files, so "
             "which belong to which cannot be told now: no spoken phrase is carried out until the three files hold "
-            "the same number of entries. Mend the files, then choose Enable.";
+            "the same number of entries. Mend the files, then choose Enable or start the program again.";
         return;
     }
     seen.clean = true;

@@ -29,6 +29,10 @@ std::string readStoreFile(const std::string& path, fileio::Stamp& stamp, bool& m
         stamp = r.stamp;
         bytes = std::move(r.bytes);
     } catch (const fileio::Error& e) {
+        // The start made every missing file, so this one went since.
+        if (!fileio::sys::exists(path))
+            throw StoreError(path, "is missing: another program moved or deleted it while this one ran (" +
+                                       e.reason() + ")");
         throw StoreError(path, e.reason());
     }
     if (startsWith(bytes, "\xFF\xFE") || startsWith(bytes, "\xFE\xFF"))

@@ -358,7 +358,7 @@ move_away() { mv "$store/words.txt" "$QM_TMP/words-moved.txt"; }
 run_and_close move_away
 unchanged
 check_kept
-said "$store/words.txt" "keeps the word list it holds" "dirs.txt." "desc.txt."
+said "$store/words.txt: is missing" "keeps the word list it holds" "dirs.txt." "desc.txt."
 
 [ ${#failures[@]} -eq 0 ] || qm_fail "cases that failed: ${failures[*]}"
 qm_log "pass"

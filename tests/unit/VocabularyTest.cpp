@@ -177,6 +177,7 @@ TEST(Reload, AStoreFileMissingAtCloseKeepsTheTableAndIsKeptAndTold)
     EXPECT_EQ(f.dir.read("dirs.txt"), dirs);
     ASSERT_EQ(f.desktop.messages.size(), 2u);
     EXPECT_NE(f.desktop.messages[0].find(f.paths.words), std::string::npos) << f.desktop.messages[0];
+    EXPECT_NE(f.desktop.messages[0].find("words.txt: is missing"), std::string::npos);
     EXPECT_NE(f.desktop.messages[0].find("keeps the word list it holds"), std::string::npos);
     // What was there is kept before the save, and the message names it.
     EXPECT_NE(f.desktop.messages[1].find("dirs.txt."), std::string::npos) << f.desktop.messages[1];

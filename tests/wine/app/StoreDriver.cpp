@@ -283,7 +283,7 @@ void wordsGone(const std::string& program)
         require(MoveFileA(storePath("words.txt").c_str(), moved.c_str()), "words.txt could not be moved away");
     });
     DeleteFileA(moved.c_str());
-    checkSaid(atClose, {"words.txt", "keeps the word list it holds", "dirs.txt.", "desc.txt."}, "at close:");
+    checkSaid(atClose, {"words.txt: is missing", "keeps the word list it holds", "dirs.txt.", "desc.txt."}, "at close:");
     checkStore(old, "after closing");
     checkKept(old, atClose);
 }

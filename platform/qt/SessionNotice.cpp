@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -65,11 +66,20 @@ void QtSessionNotice::showNotice(const std::string& caption, const std::string& 
 {
     if (!dialog_)
         make();
-    dialog_->setWindowTitle(QString::fromStdString(caption));
+    const QString title = QString::fromStdString(caption);
+    if (title != dialog_->windowTitle()) {
+        dialog_->setWindowTitle(title);
+        // The window manager cuts a title wider than the window; the title
+        // bar's buttons and its bold font take room beside the text.
+        const QFontMetrics fm(dialog_->font());
+        text_->setMinimumWidth(fm.horizontalAdvance(title) * 5 / 4 + 6 * fm.height() -
+                               dialog_->layout()->contentsMargins().left() - dialog_->layout()->contentsMargins().right());
+    }
     text_->setText(QString::fromStdString(text));
     if (dialog_->isVisible())
         return;
     cancel_->setFocus();
+
     dialog_->show();
     dialog_->raise();
     dialog_->activateWindow();
@@ -77,11 +87,16 @@ void QtSessionNotice::showNotice(const std::string& caption, const std::string& 
 
 void QtSessionNotice::closeNotice()
 {
-    if (!dialog_ || !dialog_->isVisible())
+    if (!dialog_)
         return;
     closing_ = true;
     dialog_->hide();
     closing_ = false;
+    // Each notice is a new window, mapped afresh: a window manager stacks a
+    // new window on top, while one shown again may stay under the program's
+    // own topmost windows. Deferred: this may run inside one of its buttons.
+    dialog_->deleteLater();
+    dialog_ = nullptr;
 }
 
 void QtSessionNotice::startTicking(std::function<void()> tick)

@@ -54,7 +54,6 @@ public:
     void quit() override;
     SessionNoticeView& sessionNotice() override { return notice_; }
     SecondTicker& secondTicker() override { return notice_; }
-    QtSessionNotice& notice() { return notice_; }
 
     // The native side, for the program's own start-up code and for tests.
     QWidget* window(const Form& form) const;

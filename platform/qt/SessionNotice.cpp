@@ -64,6 +64,11 @@ void QtSessionNotice::make()
 
 void QtSessionNotice::showNotice(const std::string& caption, const std::string& text)
 {
+    if (spent_) {
+        delete dialog_;
+        dialog_ = nullptr;
+        spent_ = false;
+    }
     if (!dialog_)
         make();
     const QString title = QString::fromStdString(caption);
@@ -94,9 +99,9 @@ void QtSessionNotice::closeNotice()
     closing_ = false;
     // Each notice is a new window, mapped afresh: a window manager stacks a
     // new window on top, while one shown again may stay under the program's
-    // own topmost windows. Deferred: this may run inside one of its buttons.
-    dialog_->deleteLater();
-    dialog_ = nullptr;
+    // own topmost windows. This one goes when the next is made, since this
+    // may run inside one of its own buttons.
+    spent_ = true;
 }
 
 void QtSessionNotice::startTicking(std::function<void()> tick)

@@ -29,9 +29,6 @@ public:
     void startTicking(std::function<void()> tick) override;
     void stopTicking() override;
 
-    // The window once shown, for tests.
-    QDialog* window() const { return dialog_; }
-
 private:
     void make();
     QDialog* dialog_ = nullptr; // made on first use, deleted with this
@@ -40,6 +37,7 @@ private:
     QTimer* timer_ = nullptr;
     std::function<void()> tick_;
     bool closing_ = false; // hidden by the countdown, not by the user
+    bool spent_ = false;   // closed: the next notice is a new window
 };
 
 } // namespace qm

@@ -40,7 +40,6 @@ public:
     void quit() override;
     SessionNoticeView& sessionNotice() override;
     SecondTicker& secondTicker() override;
-    win32::SessionNoticeWindow& notice() { return *notice_; }
 
     // Runs the message loop until quit(); returns the exit code.
     int run();

@@ -61,6 +61,14 @@ QDBusMessage kde(const Manager& m, int32_t option)
     }
 }
 
+// Plasma before 5.25 has only ksmserver's logout(confirm, type, mode): no
+// confirmation (0), log out only (0), reboot (1) or halt (2), the default mode (-1).
+QDBusMessage ksmserver(const Manager& m, int32_t option)
+{
+    const int type = option == 0 ? 0 : option == 2 ? 1 : 2;
+    return call(m, "logout", {0, type, -1});
+}
+
 // Logout(show_dialog, allow_save), Shutdown(allow_save), Restart(allow_save):
 // no dialog of its own, and the programs may save.
 QDBusMessage xfce(const Manager& m, int32_t option)
@@ -76,6 +84,7 @@ QDBusMessage xfce(const Manager& m, int32_t option)
 const Manager kManagers[] = {
     {"GNOME", "org.gnome.SessionManager", "/org/gnome/SessionManager", "org.gnome.SessionManager", gnome},
     {"KDE", "org.kde.Shutdown", "/Shutdown", "org.kde.Shutdown", kde},
+    {"KDE", "org.kde.ksmserver", "/KSMServer", "org.kde.KSMServerInterface", ksmserver},
     {"Xfce", "org.xfce.SessionManager", "/org/xfce/SessionManager", "org.xfce.Session.Manager", xfce},
 };
 

@@ -1,6 +1,6 @@
 #pragma once
-// The desktop's own session manager on the session bus: GNOME's, KDE's or
-// Xfce's. Asked to log off, shut down or restart, it asks the running
+// The desktop's own session manager on the session bus: GNOME's, KDE's
+// (Plasma's, or ksmserver's on older Plasma) or Xfce's. Asked to log off, shut down or restart, it asks the running
 // programs first, and one with unsaved work may let its user save or refuse;
 // logind, by contrast, ends every process of the session at once.
 #include <cstdint>

@@ -51,6 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Logout mode 1: no dialog of GNOME's own, programs may still hold it back.
         ManagerCase{"gnome", "org.gnome.SessionManager", {"Logout 1", "Shutdown", "Reboot", "Shutdown"}},
         ManagerCase{"kde", "org.kde.Shutdown", {"logout", "logoutAndShutdown", "logoutAndReboot", "logoutAndShutdown"}},
+        // Older Plasma: logout(confirm no, log out / halt / reboot, default mode).
+        ManagerCase{"ksmserver", "org.kde.ksmserver",
+                    {"logout 0 0 -1", "logout 0 2 -1", "logout 0 1 -1", "logout 0 2 -1"}},
         // No dialog, saving allowed.
         ManagerCase{"xfce", "org.xfce.SessionManager",
                     {"Logout false true", "Shutdown true", "Restart true", "Shutdown true"}}),

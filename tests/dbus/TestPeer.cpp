@@ -2,7 +2,7 @@
 //
 //   qm_dbus_test_peer player BUS_NAME   an MPRIS 2 media player under BUS_NAME
 //   qm_dbus_test_peer login1            logind's manager and its session objects
-//   qm_dbus_test_peer session DESKTOP   the session manager of gnome, kde or xfce
+//   qm_dbus_test_peer session DESKTOP   the session manager of gnome, kde, ksmserver or xfce
 //
 // It records every request it receives (property reads excepted) and answers
 // them the way the real service would, rejecting wrong argument types. With
@@ -266,6 +266,9 @@ public:
         if (desktop == QLatin1String("kde"))
             return new SessionManager(QStringLiteral("/Shutdown"), QStringLiteral("org.kde.Shutdown"),
                                       {{"logout", ""}, {"logoutAndShutdown", ""}, {"logoutAndReboot", ""}});
+        if (desktop == QLatin1String("ksmserver"))
+            return new SessionManager(QStringLiteral("/KSMServer"), QStringLiteral("org.kde.KSMServerInterface"),
+                                      {{"logout", "iii"}});
         if (desktop == QLatin1String("xfce"))
             return new SessionManager(QStringLiteral("/org/xfce/SessionManager"), QStringLiteral("org.xfce.Session.Manager"),
                                       {{"Logout", "bb"}, {"Shutdown", "b"}, {"Restart", "b"}});
@@ -277,6 +280,8 @@ public:
             return QStringLiteral("org.gnome.SessionManager");
         if (desktop == QLatin1String("kde"))
             return QStringLiteral("org.kde.Shutdown");
+        if (desktop == QLatin1String("ksmserver"))
+            return QStringLiteral("org.kde.ksmserver");
         return QStringLiteral("org.xfce.SessionManager");
     }
     const QString& path() const { return path_; }
@@ -342,7 +347,7 @@ int main(int argc, char** argv)
         busName = SessionManager::serviceOf(args.at(2));
         objectPath = manager->path();
     } else {
-        return fail("usage: qm_dbus_test_peer player BUS_NAME | login1 | session gnome|kde|xfce");
+        return fail("usage: qm_dbus_test_peer player BUS_NAME | login1 | session gnome|kde|ksmserver|xfce");
     }
     peer->setParent(&app);
 

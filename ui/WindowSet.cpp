@@ -7,7 +7,9 @@
 
 namespace qm {
 
-WindowSet::WindowSet(Services s) : services(s), form1_(std::make_unique<Form1>(*this))
+WindowSet::WindowSet(Services s)
+    : services(s), sessionEnd(s.session, s.frontEnd.sessionNotice(), s.frontEnd.secondTicker()),
+      form1_(std::make_unique<Form1>(*this))
 {
     listening.changed = [this](ListeningState::State state) {
         services.frontEnd.setTrayListening(state == ListeningState::State::Listening);
@@ -117,7 +119,7 @@ VocabularyContext WindowSet::vocabulary()
 
 DispatchContext WindowSet::dispatch()
 {
-    return DispatchContext{form1_->table(), form1_->Image1, *this, services.desktop, services.player, services.session};
+    return DispatchContext{form1_->table(), form1_->Image1, *this, services.desktop, services.player, sessionEnd};
 }
 
 } // namespace qm

@@ -7,6 +7,7 @@
 #include "FrontEnd.h"
 #include "ListeningState.h"
 #include "Recognizer.h"
+#include "SessionCountdown.h"
 #include "StoreFiles.h"
 #include "Vocabulary.h"
 
@@ -36,6 +37,8 @@ public:
     StorePaths paths;
     // Whether the recognizer listens, shown by the tray icon.
     ListeningState listening;
+    // A spoken session end waits here, with its notice, before it is sent.
+    SessionCountdown sessionEnd;
 
     // Runs the start-up: the main window's load, the tray icon, the main
     // window shown, and a notice when the desktop has no notification area.

@@ -3,6 +3,7 @@
 // the model through its observer, and user input handed back to the model,
 // which raises the form's handler.
 #include "FrontEnd.h"
+#include "SessionNotice.h"
 
 #include <QIcon>
 #include <QPointer>
@@ -51,6 +52,8 @@ public:
     void setTrayListening(bool listening) override;
     void minimize(Form& form) override;
     void quit() override;
+    SessionNoticeView& sessionNotice() override { return notice_; }
+    SecondTicker& secondTicker() override { return notice_; }
 
     // The native side, for the program's own start-up code and for tests.
     QWidget* window(const Form& form) const;
@@ -89,6 +92,7 @@ private:
     Form1* main_ = nullptr;                // the tray icon's events go to the main window
     QSystemTrayIcon* tray_ = nullptr;
     QObject* trayWatch_ = nullptr;
+    QtSessionNotice notice_;
 };
 
 } // namespace qm

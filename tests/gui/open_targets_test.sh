@@ -3,7 +3,8 @@
 # from a FIFO. Each Open entry's target must start what a user expects, seen
 # from outside: programs on a private PATH and a fake xdg-open write marks.
 # The failures that show no box (a target that cannot start, no media player,
-# no logind) must each leave one log line naming phrase, target and cause, and
+# no logind once the session end's notice is answered) must each leave one log
+# line naming the cause, and
 # a "Message Prompt" with markup shows it as typed.
 #   open_targets_test.sh QUILLMERE_TEST GRAB_TOOL ARTIFACT_DIR
 program=$1 grab=$2 artifacts=$3
@@ -49,14 +50,13 @@ failures=(
   "no such program|qm-nowhere --flag|Open|no program \"qm-nowhere\" on PATH"
   "not a program|~/notes file.txt --now|Open|no such file"
   "next song|String holder|Next Track|no media player is running"
-  "log me off|String holder|Log Off|no system bus"
 )
 entries=()
 for c in "${cases[@]}" "${failures[@]}"; do
   IFS='|' read -r phrase target kind _ <<<"$c"
   entries+=("$phrase|$target|$kind")
 done
-entries+=("call home|Call <b>Mum</b>|Message Prompt")
+entries+=("call home|Call <b>Mum</b>|Message Prompt" "log me off|String holder|Log Off")
 qm_store "${entries[@]}"
 
 fifo=$QM_TMP/phrases
@@ -93,6 +93,16 @@ for c in "${failures[@]}"; do
   [[ $logged == *"$cause"* ]] || qm_fail "the line for \"$phrase\" does not say \"$cause\": $logged"
   qm_log "$logged"
 done
+# A session end waits behind its notice; Now (Tab, Enter) sends it, and the
+# refusal is logged then.
+say "log me off"
+notice=$(qm_wait_window 20 "Log Off - Quillmere Voice Command") || qm_fail "no notice for \"log me off\""
+xdotool windowfocus --sync "$notice" 2>/dev/null
+xdotool key Tab Return
+qm_wait 10 grep -qF "quillmere: failed Log Off: " "$QM_APP_LOG" || qm_fail "no log line \"failed Log Off: …\""
+logged=$(grep -F "quillmere: failed Log Off: " "$QM_APP_LOG")
+[[ $logged == *"no system bus"* ]] || qm_fail "the line for \"log me off\" does not say \"no system bus\": $logged"
+qm_log "$logged"
 sleep 0.5
 [ -z "$(qm_app_windows "Quillmere Voice Command")" ] || qm_fail "a failure that the user never sees opened a box"
 grep -q '^QM_MESSAGE' "$QM_APP_LOG" && qm_fail "a message box was reported: $(grep '^QM_MESSAGE' "$QM_APP_LOG")"

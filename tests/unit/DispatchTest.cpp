@@ -83,9 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
                     KindCase{"Fast Rewind 5 seconds", {40144}, {}, {}, {}, {}, {}},
                     KindCase{"Close Winamp", {40001}, {}, {}, {}, {}, {}},
                     KindCase{"Lower Volume By 1", {40059}, {}, {}, {}, {}, {}},
-                    KindCase{"Shut Down", {}, {{1, 5u}}, {}, {}, {}, {}},
-                    KindCase{"Restart", {}, {{2, 7u}}, {}, {}, {}, {}},
-                    KindCase{"Log Off", {}, {{0, 4u}}, {}, {}, {}, {}},
+                    KindCase{"Shut Down", {}, {{1, 0x11u}}, {}, {}, {}, {}},
+                    KindCase{"Restart", {}, {{2, 0x13u}}, {}, {}, {}, {}},
+                    KindCase{"Log Off", {}, {{0, 0x10u}}, {}, {}, {}, {}},
                     KindCase{"Hide", {}, {}, {"hide"}, {}, {}, {}},
                     KindCase{"Show", {}, {}, {"show"}, {}, {}, {}},
                     // Exact texts only: case, trailing blanks and unknown kinds do nothing.

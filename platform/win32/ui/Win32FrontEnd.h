@@ -17,6 +17,7 @@ class Form1;
 
 namespace win32 {
 class FormWindow;
+class SessionNoticeWindow;
 class MenuBinding;
 class MenuIds;
 } // namespace win32
@@ -37,6 +38,8 @@ public:
     void setTrayListening(bool listening) override;
     void minimize(Form& form) override;
     void quit() override;
+    SessionNoticeView& sessionNotice() override;
+    SecondTicker& secondTicker() override;
 
     // Runs the message loop until quit(); returns the exit code.
     int run();
@@ -83,6 +86,7 @@ private:
     UINT taskbarCreated_ = 0;
     std::string trayTip_;
     MessageHook hook_;
+    std::unique_ptr<win32::SessionNoticeWindow> notice_;
 };
 
 } // namespace qm

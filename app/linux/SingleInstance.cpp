@@ -26,8 +26,10 @@ const QByteArray kAnswer = "ok\n";
 // A start that finds the store taken waits this long for the holder to
 // answer: the holder may still be loading its speech model and grammar
 // before its event loop runs (a few seconds; a grammar of tens of thousands
-// of phrases takes longer). A holder that is stopped never answers.
-constexpr std::chrono::seconds kClaimWait{20};
+// of phrases, or a machine busy with other work, takes longer). The same
+// wait as the Windows program's for the first one's window. A holder that is
+// stopped never answers.
+constexpr std::chrono::seconds kClaimWait{30};
 constexpr int kConnectWaitMs = 2000;
 
 bool privateFolder(const QByteArray& path)

@@ -42,7 +42,8 @@ bool overlaps(int a, int aLength, int b, int bLength) { return a < b + bLength &
 
 // How far a naming control sits from the box it would name: a label whose
 // bottom meets the box's top over the same columns, or a label or option
-// button on the same row ending left of the box. Negative: it names nothing.
+// button whose middle is on the box's row, left of the box. Negative: it
+// names nothing.
 int distance(const Control& namer, const Control& box)
 {
     const Twips& n = namer.Geometry();
@@ -52,7 +53,8 @@ int distance(const Control& namer, const Control& box)
     if (isLabel && overlaps(n.left, n.width, b.left, b.width) && n.top + n.height <= b.top + kTouch &&
         n.top + n.height >= b.top - kTouch)
         return std::abs(n.left - b.left);
-    if (overlaps(n.top, n.height, b.top, b.height) && n.left + n.width / 2 < b.left)
+    const int middle = n.top + n.height / 2;
+    if (middle >= b.top && middle < b.top + b.height && n.left + n.width / 2 < b.left)
         return std::abs(b.left - (n.left + n.width));
     return -1;
 }
@@ -139,9 +141,11 @@ void NameForScreenReaders(const Form& form, const std::function<QWidget*(const C
         const Control* namer = nullptr;
         int best = std::numeric_limits<int>::max();
         for (const Control* other : form.Controls()) {
-            if (other == c || form.ContainerOf(*other) != form.ContainerOf(*c) || captionText(*other).isEmpty())
+            if (other == c || form.ContainerOf(*other) != form.ContainerOf(*c))
                 continue;
-            if (!dynamic_cast<const Label*>(other) && !dynamic_cast<const OptionButton*>(other))
+            // A label may have its caption only once its form has loaded; an option button names by its caption.
+            const bool isOption = dynamic_cast<const OptionButton*>(other) != nullptr;
+            if (!dynamic_cast<const Label*>(other) && !(isOption && !captionText(*other).isEmpty()))
                 continue;
             const int d = distance(*other, *c);
             if (d >= 0 && d < best) {

@@ -223,7 +223,8 @@ const TabStop* KeyboardNavigation::groupOf(QWidget* w) const
 
 bool KeyboardNavigation::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == top_ && e->type() == QEvent::Show) {
+    // Shown, not merely brought back from the task bar.
+    if (watched == top_ && e->type() == QEvent::Show && !e->spontaneous()) {
         NameByBuddies(*top_);
         focusFirst();
         return false;

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 #include <map>
 
@@ -163,8 +164,6 @@ void NameForScreenReaders(const Form& form, const std::function<QWidget*(const C
             w->setAccessibleName(QString::fromUtf8(c->ToolTipText().c_str()));
         }
     }
-    if (QWidget* any = form.Controls().empty() ? nullptr : widgetOf(*form.Controls().front()))
-        NameByBuddies(*any->window());
 }
 
 void NameByBuddies(QWidget& top)
@@ -308,6 +307,7 @@ bool KeyboardNavigation::key(QWidget* focus, int key, Qt::KeyboardModifiers mods
 void SetUpKeyboard(Form& form, QWidget* top, const std::function<QWidget*(const Control&)>& widgetOf, bool isMain)
 {
     NameForScreenReaders(form, widgetOf);
+    NameByBuddies(*top);
     auto* keys = new KeyboardNavigation(top, TabStops(form, widgetOf), !isMain);
     if (auto* list = dynamic_cast<Form2*>(&form))
         keys->deleteButton = widgetOf(list->Command2);

@@ -36,8 +36,8 @@ QWidget* FocusTarget(const TabStop& stop);
 // from the ends. nullptr when no stop can take the focus.
 QWidget* NextStop(const std::vector<TabStop>& stops, QWidget* current, bool forward);
 
-// Names each text box, list and drop-down by the label beside or above it,
-// and each picture by what it shows.
+// Names each text box, list and drop-down by the label beside or above it
+// (the label becomes its buddy), and each picture by what it shows.
 void NameForScreenReaders(const Form& form, const std::function<QWidget*(const Control&)>& widgetOf);
 // Gives each box a label names the label's present caption.
 void NameByBuddies(QWidget& top);

@@ -68,22 +68,31 @@ QString labelText(const std::string& s) { return text(s).replace(QStringLiteral(
 
 // A window whose close box asks the form: the form's QueryClose decides
 // whether it hides, unloads or ends the program, so the window never closes itself.
+// A failure in the form's handler is given to CLOSEFAILED, named.
 template <class Base>
 class FormWindow : public Base {
 public:
-    explicit FormWindow(Form* form) : form_(form) {}
+    using CloseFailed = std::function<void(const std::string& handler, const std::string& reason)>;
+    FormWindow(Form* form, CloseFailed closeFailed) : form_(form), closeFailed_(std::move(closeFailed)) {}
     void detach() { form_ = nullptr; }
 
 protected:
     void closeEvent(QCloseEvent* e) override
     {
         e->ignore();
-        if (Form* f = form_)
+        Form* f = form_;
+        if (!f)
+            return;
+        try {
             f->userClose();
+        } catch (const std::exception& x) {
+            closeFailed_(f->Name() + ".QueryClose", x.what());
+        }
     }
 
 private:
     Form* form_;
+    CloseFailed closeFailed_;
 };
 
 Qt::WindowFlags flagsFor(FrameStyle frame)
@@ -294,7 +303,7 @@ void QtFrontEnd::bind(Form& form)
     const FormStyle& style = form.Style();
 
     if (auto* main = dynamic_cast<Form1*>(&form)) {
-        auto* top = new FormWindow<QMainWindow>(&form);
+        auto* top = new FormWindow<QMainWindow>(&form, [this](const std::string& h, const std::string& r) { failed(h, r); });
         w.top = top;
         w.client = new QWidget(top);
         top->setCentralWidget(w.client);
@@ -307,7 +316,7 @@ void QtFrontEnd::bind(Form& form)
             bindMenu(w.observed, *item, menu);
         }
     } else {
-        auto* top = new FormWindow<QWidget>(&form);
+        auto* top = new FormWindow<QWidget>(&form, [this](const std::string& h, const std::string& r) { failed(h, r); });
         w.top = w.client = top;
         w.detach = [top] { top->detach(); };
     }

@@ -361,6 +361,10 @@ TEST(QtInput, AFailedHandlerIsNamedAndInputGoesOn)
     Gui::settle();
     EXPECT_EQ(failures, (std::vector<std::string>{"Form3.Command3_Click: no file dialog today",
                                                   "mnu_about_Click: no about box today"}));
+    app.f2().QueryClose = [] { throw std::runtime_error("cannot close today"); };
+    app.f1().mnu_wordlist_Click();
+    app.window(app.f2())->close();
+    EXPECT_EQ(failures.back(), "Form2.QueryClose: cannot close today");
     QTest::mouseClick(app.widget(f3.Command2), Qt::LeftButton);
     EXPECT_FALSE(app.set.form3Loaded()) << "Close still closes the window";
 }

@@ -2,6 +2,7 @@
 
 #include "Backends.h"
 #include "Form1.h"
+#include "HandlerFailure.h"
 #include "QtDesktop.h"
 #include "QtFrontEnd.h"
 #include "QueuedRecognizer.h"
@@ -24,13 +25,13 @@ int RunDesktop(Recognizer& engine, const StartedHook& started)
     QueuedRecognizer recognizer(engine);
     WindowSet set({desktop, frontEnd, recognizer, DesktopPlayer(), DesktopSession()});
 
-    // A failure that no handler caught ends the program after saying what it was.
-    auto stop = [&desktop](const std::string& what) {
-        desktop.messageBox(std::string(kAppTitle) + " has to stop: " + what);
-        QCoreApplication::exit(1);
+    // A failure that no handler caught is told with the handler's name, and
+    // the program goes on with the next command.
+    auto report = [&desktop](const std::string& handler, const std::string& reason) {
+        desktop.messageBox(HandlerFailedMessage(handler, reason));
     };
-    frontEnd.failed = stop;
-    recognizer.failed = stop;
+    frontEnd.failed = report;
+    recognizer.failed = report;
 
     // Asked to end (a log-out, kill, Ctrl+C): end as Exit does, also while a
     // box of the start-up waits.

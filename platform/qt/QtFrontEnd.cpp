@@ -1,6 +1,7 @@
 #include "QtFrontEnd.h"
 
 #include "CaptionFit.h"
+#include "HandlerFailure.h"
 #include "Form1.h"
 #include "KeyboardNavigation.h"
 #include "QtDesktop.h"
@@ -68,22 +69,31 @@ QString labelText(const std::string& s) { return text(s).replace(QStringLiteral(
 
 // A window whose close box asks the form: the form's QueryClose decides
 // whether it hides, unloads or ends the program, so the window never closes itself.
+// A failure in the form's handler is given to CLOSEFAILED, named.
 template <class Base>
 class FormWindow : public Base {
 public:
-    explicit FormWindow(Form* form) : form_(form) {}
+    using CloseFailed = std::function<void(const std::string& handler, const std::string& reason)>;
+    FormWindow(Form* form, CloseFailed closeFailed) : form_(form), closeFailed_(std::move(closeFailed)) {}
     void detach() { form_ = nullptr; }
 
 protected:
     void closeEvent(QCloseEvent* e) override
     {
         e->ignore();
-        if (Form* f = form_)
+        Form* f = form_;
+        if (!f)
+            return;
+        try {
             f->userClose();
+        } catch (const std::exception& x) {
+            closeFailed_(f->Name() + ".QueryClose", x.what());
+        }
     }
 
 private:
     Form* form_;
+    CloseFailed closeFailed_;
 };
 
 Qt::WindowFlags flagsFor(FrameStyle frame)
@@ -132,15 +142,21 @@ bool applyCommon(Change c, const Control& model, QWidget* w)
 }
 
 // Runs a model's handler for user input. A failure that no handler caught
-// ends the program after saying what it was.
+// is told with the handler's name, and the program goes on.
 template <class F>
-void guarded(const std::function<void(const std::string&)>& failed, F&& f)
+void guarded(const QtFrontEnd::Failed& failed, const std::string& handler, F&& f)
 {
     try {
         f();
     } catch (const std::exception& e) {
-        failed(e.what());
+        failed(handler, e.what());
     }
+}
+
+// The handler as the code names it: "Form3.Command1_Click".
+std::string handlerName(const Form& form, const Control& c, const char* event)
+{
+    return form.Name() + "." + c.Name() + "_" + event;
 }
 
 // Waits for the right button to come up before the tray's pop-up menu opens:
@@ -251,9 +267,8 @@ QtFrontEnd::QtFrontEnd() : icon_(ProgramIcon())
         dpiX_ = screen->logicalDotsPerInchX();
         dpiY_ = screen->logicalDotsPerInchY();
     }
-    failed = [](const std::string& what) {
-        std::fprintf(stderr, "quillmere: %s\n", what.c_str());
-        QCoreApplication::exit(1);
+    failed = [](const std::string& handler, const std::string& reason) {
+        std::fprintf(stderr, "quillmere: %s\n", HandlerFailedMessage(handler, reason).c_str());
     };
 }
 
@@ -289,7 +304,7 @@ void QtFrontEnd::bind(Form& form)
     const FormStyle& style = form.Style();
 
     if (auto* main = dynamic_cast<Form1*>(&form)) {
-        auto* top = new FormWindow<QMainWindow>(&form);
+        auto* top = new FormWindow<QMainWindow>(&form, [this](const std::string& h, const std::string& r) { failed(h, r); });
         w.top = top;
         w.client = new QWidget(top);
         top->setCentralWidget(w.client);
@@ -302,7 +317,7 @@ void QtFrontEnd::bind(Form& form)
             bindMenu(w.observed, *item, menu);
         }
     } else {
-        auto* top = new FormWindow<QWidget>(&form);
+        auto* top = new FormWindow<QWidget>(&form, [this](const std::string& h, const std::string& r) { failed(h, r); });
         w.top = w.client = top;
         w.detach = [top] { top->detach(); };
     }
@@ -492,14 +507,16 @@ void QtFrontEnd::bindControl(Window& w, Control& c, QWidget* parent)
         // signals blocked, and the current row that Qt gives a list when it
         // takes the focus is not selected. Taking it for a choice would let the
         // word list's Delete remove an entry that the user never chose.
-        QObject::connect(lw, &QListWidget::itemSelectionChanged, lw, [this, lw, list] {
+        QObject::connect(lw, &QListWidget::itemSelectionChanged, lw, [this, form = w.form, lw, list] {
             const QList<QListWidgetItem*> chosen = lw->selectedItems();
             const int row = chosen.isEmpty() ? -1 : lw->row(chosen.first());
             if (row >= 0 && row != list->ListIndex())
-                guarded(failed, [&] { list->userSelect(row); });
+                guarded(failed, handlerName(*form, *list, "Click"), [&] { list->userSelect(row); });
         });
         QObject::connect(lw, &QListWidget::itemDoubleClicked, lw,
-                         [this, list] { guarded(failed, [&] { list->userDoubleClick(); }); });
+                         [this, form = w.form, list] {
+                             guarded(failed, handlerName(*form, *list, "DblClick"), [&] { list->userDoubleClick(); });
+                         });
         made = lw;
     } else if (auto* box = dynamic_cast<TextBox*>(&c)) {
         auto* edit = new QLineEdit(parent);
@@ -513,8 +530,8 @@ void QtFrontEnd::bindControl(Window& w, Control& c, QWidget* parent)
                 applyCommon(ch, *box, edit);
             }
         });
-        QObject::connect(edit, &QLineEdit::textEdited, edit, [this, edit, box](const QString& typed) {
-            guarded(failed, [&] {
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [this, form = w.form, edit, box](const QString& typed) {
+            guarded(failed, handlerName(*form, *box, "Change"), [&] {
                 // A refused text (a pasted line break) leaves the box as the model has it.
                 if (!box->userSetText(typed.toStdString()) && edit->text() != text(box->Text())) {
                     const QSignalBlocker quiet(edit);
@@ -560,12 +577,12 @@ void QtFrontEnd::bindControl(Window& w, Control& c, QWidget* parent)
             }
             sync();
         });
-        QObject::connect(cb, &QComboBox::activated, cb, [this, combo, sync](int index) {
-            guarded(failed, [&] { combo->userSelect(index); });
+        QObject::connect(cb, &QComboBox::activated, cb, [this, form = w.form, combo, sync](int index) {
+            guarded(failed, handlerName(*form, *combo, "Click"), [&] { combo->userSelect(index); });
             sync();
         });
-        QObject::connect(cb->lineEdit(), &QLineEdit::textEdited, cb, [this, combo, sync](const QString& typed) {
-            guarded(failed, [&] { combo->userSetText(typed.toStdString()); });
+        QObject::connect(cb->lineEdit(), &QLineEdit::textEdited, cb, [this, form = w.form, combo, sync](const QString& typed) {
+            guarded(failed, handlerName(*form, *combo, "Change"), [&] { combo->userSetText(typed.toStdString()); });
             sync();
         });
         made = cb;
@@ -585,8 +602,8 @@ void QtFrontEnd::bindControl(Window& w, Control& c, QWidget* parent)
             } else
                 applyCommon(ch, *option, rb);
         });
-        QObject::connect(rb, &QAbstractButton::clicked, rb, [this, rb, option] {
-            guarded(failed, [&] { option->userClick(); });
+        QObject::connect(rb, &QAbstractButton::clicked, rb, [this, form = w.form, rb, option] {
+            guarded(failed, handlerName(*form, *option, "Click"), [&] { option->userClick(); });
             // A click on a chosen button stays chosen, whatever Qt toggled.
             const QSignalBlocker quiet(rb);
             rb->setChecked(option->Value());
@@ -603,7 +620,9 @@ void QtFrontEnd::bindControl(Window& w, Control& c, QWidget* parent)
                 applyCommon(ch, *button, pb);
         });
         QObject::connect(pb, &QPushButton::clicked, pb,
-                         [this, button] { guarded(failed, [&] { button->userClick(); }); });
+                         [this, form = w.form, button] {
+                             guarded(failed, handlerName(*form, *button, "Click"), [&] { button->userClick(); });
+                         });
         made = pb;
     } else if (auto* frame = dynamic_cast<Frame*>(&c)) {
         auto* group = new QGroupBox(text(frame->Caption()), parent);
@@ -661,7 +680,8 @@ void QtFrontEnd::bindMenu(std::vector<Control*>& observed, Menu& menu, QMenu* in
         a->setEnabled(item.Enabled());
         a->setVisible(item.Visible());
         actions_[&item] = a;
-        QObject::connect(a, &QAction::triggered, a, [this, &item] { guarded(failed, [&] { item.userClick(); }); });
+        QObject::connect(a, &QAction::triggered, a,
+                         [this, &item] { guarded(failed, item.Name() + "_Click", [&] { item.userClick(); }); });
         item.setObserver([a, &item](Change ch, int) {
             if (ch == Change::Caption)
                 a->setText(plainCaption(item.Caption()));
@@ -751,7 +771,7 @@ bool QtFrontEnd::addTrayIcon(const std::string& tip)
         auto* watch = new RightButtonUp;
         watch->fire = [this] {
             if (main_)
-                guarded(failed, [&] { main_->Tray_RightButtonUp(); });
+                guarded(failed, main_->Name() + ".Tray_RightButtonUp", [&] { main_->Tray_RightButtonUp(); });
         };
         trayWatch_ = watch;
         QObject::connect(tray_, &QSystemTrayIcon::activated, tray_,
@@ -776,7 +796,7 @@ void QtFrontEnd::trayActivated(int reason)
     case QSystemTrayIcon::DoubleClick:
         QTimer::singleShot(0, watch, [this] {
             if (main_)
-                guarded(failed, [&] { main_->Tray_LeftDoubleClick(); });
+                guarded(failed, main_->Name() + ".Tray_LeftDoubleClick", [&] { main_->Tray_LeftDoubleClick(); });
         });
         break;
     default:

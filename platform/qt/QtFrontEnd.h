@@ -67,9 +67,11 @@ public:
     double dpiX() const { return dpiX_; }
     double dpiY() const { return dpiY_; }
 
-    // Called when a handler run by user input fails with nothing to catch it;
-    // by default it says so on stderr and ends the event loop with status 1.
-    std::function<void(const std::string& what)> failed;
+    // Called when a handler run by user input fails with nothing to catch
+    // it, with the handler's name ("Form3.Command1_Click") and the reason;
+    // by default it says so on stderr. The event loop goes on either way.
+    using Failed = std::function<void(const std::string& handler, const std::string& reason)>;
+    Failed failed;
 
 private:
     struct Window;

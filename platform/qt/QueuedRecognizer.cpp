@@ -1,5 +1,7 @@
 #include "QueuedRecognizer.h"
 
+#include "HandlerFailure.h"
+
 #include <QCoreApplication>
 #include <QObject>
 
@@ -9,20 +11,19 @@ namespace qm {
 
 QueuedRecognizer::QueuedRecognizer(Recognizer& engine) : engine_(engine), context_(new QObject)
 {
-    failed = [](const std::string& what) {
-        std::fprintf(stderr, "quillmere: %s\n", what.c_str());
-        QCoreApplication::exit(1);
+    failed = [](const std::string& handler, const std::string& reason) {
+        std::fprintf(stderr, "quillmere: %s\n", HandlerFailedMessage(handler, reason).c_str());
     };
     engine_.setEvents({
         [this](int32_t a, int32_t b) {
-            post([this, a, b] {
+            post("DirectSR1_PhraseStart", [this, a, b] {
                 if (events_.PhraseStart)
                     events_.PhraseStart(a, b);
             });
         },
         [this](int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, const std::string& phrase,
                const std::string& a7, int32_t a8) {
-            post([this, a1, a2, a3, a4, a5, phrase, a7, a8] {
+            post("DirectSR1_PhraseFinish", [this, a1, a2, a3, a4, a5, phrase, a7, a8] {
                 if (events_.PhraseFinish)
                     events_.PhraseFinish(a1, a2, a3, a4, a5, phrase, a7, a8);
             });
@@ -42,19 +43,19 @@ QueuedRecognizer::~QueuedRecognizer()
     delete context_;
 }
 
-void QueuedRecognizer::post(std::function<void()> deliver)
+void QueuedRecognizer::post(const char* handler, std::function<void()> deliver)
 {
     // Runs on the engine's thread: only the period is read here.
     const unsigned period = period_.load();
     QMetaObject::invokeMethod(
         context_,
-        [this, period, deliver = std::move(deliver)] {
+        [this, period, handler, deliver = std::move(deliver)] {
             if (period != period_.load() || !listening_)
                 return;
             try {
                 deliver();
             } catch (const std::exception& e) {
-                failed(e.what());
+                failed(handler, e.what());
             }
         },
         Qt::QueuedConnection);

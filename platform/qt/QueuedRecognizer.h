@@ -29,11 +29,14 @@ public:
     void GrammarFromFile(const std::string& path) override;
     void Activate() override;
 
-    // Called when a handler fails with nothing to catch it.
-    std::function<void(const std::string& what)> failed;
+    // Called when a handler fails with nothing to catch it, with the
+    // handler's name ("DirectSR1_PhraseFinish") and the reason; by default
+    // it says so on stderr. Later events are delivered either way.
+    std::function<void(const std::string& handler, const std::string& reason)> failed;
 
 private:
-    void post(std::function<void()> deliver);
+    // HANDLER names the event's handler when it fails.
+    void post(const char* handler, std::function<void()> deliver);
 
     Recognizer& engine_;
     QObject* context_;

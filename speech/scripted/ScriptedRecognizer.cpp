@@ -44,11 +44,19 @@ void ScriptedRecognizer::Activate()
 
 void ScriptedRecognizer::say(const std::string& phrase)
 {
-    if (!listening_)
-        return;
-    if (events_.PhraseStart)
+    startPhrase();
+    finishPhrase(phrase);
+}
+
+void ScriptedRecognizer::startPhrase()
+{
+    if (listening_ && events_.PhraseStart)
         events_.PhraseStart(0, 0);
-    if (events_.PhraseFinish)
+}
+
+void ScriptedRecognizer::finishPhrase(const std::string& phrase)
+{
+    if (listening_ && events_.PhraseFinish)
         events_.PhraseFinish(0, 0, 0, 0, 0, phrase, std::string(), 0);
 }
 

@@ -21,6 +21,10 @@ public:
     void failNext(Op op, int times = 1);
     // Raises phrase-started, then phrase-finished with the phrase, when listening.
     void say(const std::string& phrase);
+    // The two halves of say(), for a test that looks at the windows while
+    // the speech goes on.
+    void startPhrase();
+    void finishPhrase(const std::string& phrase);
     // Speech that the engine refuses: phrase-started, then phrase-finished
     // with the empty phrase, when listening.
     void refuse() { say(std::string()); }

@@ -417,8 +417,14 @@ struct SphinxDecoder::Impl {
     // Decodes the whole stretch with the current search; the path score.
     std::int32_t decode(const std::vector<std::int16_t>& audio) {
         startUtterance();
-        ps_process_raw(ps.get(), audio.data(), audio.size(), FALSE, TRUE);
-        ps_end_utt(ps.get());
+        // A stretch the engine could not take in, or whose search it could
+        // not end, was not heard: it must not pass for speech that matched
+        // nothing.
+        if (ps_process_raw(ps.get(), audio.data(), audio.size(), FALSE, TRUE) < 0) {
+            ps_end_utt(ps.get());
+            throw SphinxError("speech engine: cannot decode the speech");
+        }
+        if (ps_end_utt(ps.get()) < 0) throw SphinxError("speech engine: cannot finish decoding the speech");
         std::int32_t score = 0;
         ps_get_hyp(ps.get(), &score);
         return score;

@@ -78,7 +78,12 @@ void SphinxRecognizer::feed(const std::int16_t* pcm, std::size_t count) {
 }
 
 void SphinxRecognizer::finish() {
-    if (active_) decoder_->finish();
+    if (!active_) return;
+    try {
+        decoder_->finish();
+    } catch (const sphinx::SphinxError& e) {
+        throw RecognizerError(e.what());
+    }
 }
 
 void SphinxRecognizer::abandon() {

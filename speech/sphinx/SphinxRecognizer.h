@@ -30,6 +30,7 @@ public:
     // 16 kHz mono 16-bit PCM. Ignored while not active.
     void feed(const std::int16_t* pcm, std::size_t count);
     // End of the audio stream: an utterance still open is decided now.
+    // Throws RecognizerError, as feed() does, when the engine failed on it.
     void finish();
     // The audio stream broke off (the microphone was lost): an utterance
     // still open is dropped, not judged on part of a phrase, and the empty

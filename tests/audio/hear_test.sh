@@ -108,8 +108,13 @@ for j in "${!near[@]}"; do
 done
 "$hear" words.txt "${near_files[@]}" > near.tsv 2> /dev/null || fail "near misses: exit $?"
 # One known confusion, left visible: the Scottish voice's "stop it" scores
-# as "go back" within the margins (20 per frame behind the phone loop).
-grep -v "^near3_en-gb-scotland.wav	[0-9]*	go back\$" near.tsv > near_unknown.tsv
+# as "go back" within the margins (20 per frame behind the phone loop). Once
+# it is heard no more, this exemption must go, so that it cannot hide the same
+# confusion coming back.
+known='^near3_en-gb-scotland.wav	[0-9]*	go back$'
+grep -q "$known" near.tsv ||
+    fail "near misses: the known confusion (\"stop it\" heard as \"go back\") is no longer heard: remove its exemption"
+grep -v "$known" near.tsv > near_unknown.tsv
 [ ! -s near_unknown.tsv ] || fail "near misses fired: $(cat near_unknown.tsv)"
 
 # --- Continuous talk: four minutes of the talk set (bench/speech/talk.sh has

@@ -24,6 +24,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace qm;
 using qm::test::Gui;
@@ -337,6 +340,33 @@ TEST(QtInput, TypingChoosingAndSavingAnEntry)
     EXPECT_EQ(app.widget<QLineEdit>(f3.Text1)->text(), "") << "a saved entry clears the boxes";
     app.sr.say("good morning");
     EXPECT_EQ(app.desktop.messages, std::vector<std::string>{"Rise and shine"});
+}
+
+// A handler that fails with an error nothing caught is told with its name,
+// and the windows go on taking input.
+TEST(QtInput, AFailedHandlerIsNamedAndInputGoesOn)
+{
+    Started app;
+    std::vector<std::string> failures;
+    app.frontEnd.failed = [&](const std::string& handler, const std::string& reason) {
+        failures.push_back(handler + ": " + reason);
+    };
+    app.f1().mnu_addnewword_Click();
+    Form3& f3 = app.f3();
+    f3.Command3.Click = [] { throw std::runtime_error("no file dialog today"); };
+    app.f1().menuBar.find("mnu_about")->Click = [] { throw std::runtime_error("no about box today"); };
+
+    QTest::mouseClick(app.widget(f3.Command3), Qt::LeftButton);
+    app.frontEnd.action(*app.f1().menuBar.find("mnu_about"))->trigger();
+    Gui::settle();
+    EXPECT_EQ(failures, (std::vector<std::string>{"Form3.Command3_Click: no file dialog today",
+                                                  "mnu_about_Click: no about box today"}));
+    app.f2().QueryClose = [] { throw std::runtime_error("cannot close today"); };
+    app.f1().mnu_wordlist_Click();
+    app.window(app.f2())->close();
+    EXPECT_EQ(failures.back(), "Form2.QueryClose: cannot close today");
+    QTest::mouseClick(app.widget(f3.Command2), Qt::LeftButton);
+    EXPECT_FALSE(app.set.form3Loaded()) << "Close still closes the window";
 }
 
 TEST(QtInput, PastedLineBreaksAreRefusedWhole)

@@ -137,12 +137,21 @@ TEST(QueuedRecognizer, AHandlerFailureIsReportedNotThrownIntoTheLoop)
 {
     Bridge b;
     std::vector<std::string> failures;
-    b.queued->failed = [&](const std::string& what) { failures.push_back(what); };
-    b.queued->setEvents({{}, [](int32_t, int32_t, int32_t, int32_t, int32_t, const std::string&, const std::string&,
-                                int32_t) { throw std::runtime_error("the handler broke"); }});
+    b.queued->failed = [&](const std::string& handler, const std::string& reason) {
+        failures.push_back(handler + ": " + reason);
+    };
+    std::vector<std::string> phrases;
+    b.queued->setEvents({{}, [&](int32_t, int32_t, int32_t, int32_t, int32_t, const std::string& p,
+                                 const std::string&, int32_t) {
+                             if (p == "x")
+                                 throw std::runtime_error("the handler broke");
+                             phrases.push_back(p);
+                         }});
     b.engine.hear("x");
+    b.engine.hear("y");
     runPosted();
-    EXPECT_EQ(failures, std::vector<std::string>{"the handler broke"});
+    EXPECT_EQ(failures, std::vector<std::string>{"DirectSR1_PhraseFinish: the handler broke"});
+    EXPECT_EQ(phrases, std::vector<std::string>{"y"}) << "the next phrase is still delivered";
 }
 
 TEST(QueuedRecognizer, EventsStillQueuedWhenItGoesAreDroppedAndTheEngineIsDeactivated)

@@ -48,7 +48,7 @@ qm_start_tray # a desktop with a notification area, which says nothing at start
 qm_start_pulse
 qm_store "open mail|Mail is here|Message Prompt" "show desktop|Time for a break|Message Prompt" \
   "play music|Music please|Message Prompt"
-qm_start_app "$program"
+qm_start_app "$program" --verbose # says when the engine fails on a stretch
 
 main=$(qm_wait_window 120 "Quillmere Voice Vuredizara Program") || qm_fail "the main window did not appear"
 qm_wait 30 microphone_open || qm_fail "the program did not open the microphone: $(pactl list short source-outputs)"
@@ -109,8 +109,20 @@ sleep 0.3 # let it paint
 qm_shot "$box" "$shots/speech-engine-failure.png"
 close_box
 [ -z "$(ls -A "$elsewhere")" ] || qm_fail "the engine wrote through the link: $(ls -A "$elsewhere" | head -n 3)"
+# Said while the link still stands, the phrase fails as the first did, and
+# must not be told again. The link then goes, the engine makes its folder
+# again, and a phrase said after it is heard: its box is the next one, so
+# a second telling of the failure, which would have come before it, did not.
+failed_stretches() { grep -c ': the speech engine failed$' "$QM_APP_LOG"; }
+before=$(failed_stretches)
 speak "play music"
-sleep 5 # a second box would come within this, as the first did
-[ "$(boxes | wc -l)" -eq 5 ] || qm_fail "the same failure was told again: $(boxes | tail -n 1)"
+qm_wait 30 eval '[ "$(failed_stretches)" -gt "$before" ]' ||
+  qm_fail "--verbose did not say that the engine failed on \"play music\""
+rm -f "$scores" || qm_fail "could not remove the link $scores"
+speak "open mail"
+heard 6
+[ "$(boxes | sed -n 6p)" = "Mail is here" ] ||
+  qm_fail "after the failure the next box was \"$(boxes | sed -n 6p)\", not the phrase said after it (the same failure told again?)"
+close_box
 qm_app_running || qm_fail "the program ended after the engine failed"
 qm_log "pass"

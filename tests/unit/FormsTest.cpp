@@ -82,9 +82,9 @@ TEST(Forms, SpokenPhrasesRunThroughTheMainWindow)
     app.sr.say("next");
     EXPECT_EQ(app.player.codes, std::vector<int32_t>{40048});
     EXPECT_EQ(app.f1().List1.ListIndex(), 1);
-    app.f1().DirectSR1_PhraseStart(0, 0);
+    app.sr.startPhrase();
     EXPECT_TRUE(app.f1().Image1.Visible());
-    app.sr.say("nothing like it");
+    app.sr.finishPhrase("nothing like it");
     EXPECT_FALSE(app.f1().Image1.Visible());
 }
 
@@ -94,17 +94,11 @@ TEST(Forms, RefusedSpeechHidesTheIndicatorAndRunsNothing)
     app.started();
     app.sr.say("next");
     ASSERT_EQ(app.f1().List3.ListIndex(), 1);
-    bool shown = false;
     app.f1().Image1.setVisible(false);
-    RecognizerEvents events;
-    events.PhraseStart = [&](int32_t a, int32_t b) {
-        app.f1().DirectSR1_PhraseStart(a, b);
-        shown = app.f1().Image1.Visible();
-    };
-    events.PhraseFinish = [&](int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, const std::string& p,
-                              const std::string& a7, int32_t a8) { app.f1().DirectSR1_PhraseFinish(a1, a2, a3, a4, a5, p, a7, a8); };
-    app.sr.setEvents(events);
-    app.sr.refuse();
+    // Through the window set's own wiring of the recognizer's events.
+    app.sr.startPhrase();
+    const bool shown = app.f1().Image1.Visible();
+    app.sr.finishPhrase(std::string());
     EXPECT_TRUE(shown) << "phrase-started showed the indicator";
     EXPECT_FALSE(app.f1().Image1.Visible());
     EXPECT_EQ(app.f1().List1.ListIndex(), -1);

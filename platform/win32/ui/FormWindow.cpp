@@ -3,11 +3,13 @@
 #include "Geometry.h"
 #include "MenuBinding.h"
 #include "PrivateMessages.h"
+#include "TrayIcon.h"
 #include "Win32FrontEnd.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 namespace qm::win32 {
@@ -90,8 +92,9 @@ LRESULT CALLBACK FormWindow::procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
     try {
         result = self->route(msg, wp, lp);
     } catch (const std::exception& e) {
-        // Nothing may unwind through the system's frames; the program goes on.
-        MessageBoxA(hwnd, e.what(), kAppTitle, MB_OK);
+        // Nothing may unwind through the system's frames; the failure is
+        // told with the handler's name and the program goes on.
+        self->frontEnd_.failed(self->handlerName(msg, wp, lp), e.what());
     }
     if (--self->depth_ == 0) {
         if (self->destroyed_) {
@@ -103,6 +106,41 @@ LRESULT CALLBACK FormWindow::procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp
         }
     }
     return result;
+}
+
+std::string FormWindow::handlerName(UINT msg, WPARAM wp, LPARAM lp) const
+{
+    const std::string form = form_ ? form_->Name() : std::string("a window");
+    if (msg == WM_COMMAND) {
+        const int id = LOWORD(wp);
+        if (!lp) {
+            if (Menu* item = frontEnd_.menuIds().find(id))
+                return item->Name() + "_Click";
+        } else if (ControlBinding* b = bindingById(id); b && b->model()) {
+            // The notifications the bindings take: clicks and selections,
+            // double clicks, and typing.
+            const int code = HIWORD(wp);
+            const char* event = code == EN_CHANGE || code == CBN_EDITCHANGE ? "Change"
+                                : code == LBN_DBLCLK                        ? "DblClick"
+                                                                            : "Click";
+            return form + "." + b->model()->Name() + "_" + event;
+        }
+    }
+    if (msg == WM_CLOSE)
+        return form + ".QueryClose";
+    if (msg == kTrayCallbackMessage) {
+        switch (DecodeTrayCallback(lp)) {
+        case TrayEvent::RightButtonUp:
+            return form + ".Tray_RightButtonUp";
+        case TrayEvent::LeftDoubleClick:
+            return form + ".Tray_LeftDoubleClick";
+        case TrayEvent::None:
+            break;
+        }
+    }
+    char message[32];
+    std::snprintf(message, sizeof message, " (message 0x%04X)", msg);
+    return form + message;
 }
 
 LRESULT FormWindow::route(UINT msg, WPARAM wp, LPARAM lp)

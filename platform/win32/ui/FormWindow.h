@@ -46,6 +46,9 @@ public:
 private:
     static LRESULT CALLBACK procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
     LRESULT route(UINT msg, WPARAM wp, LPARAM lp);
+    // The handler a message runs, as the code names it, for the report of
+    // its failure.
+    std::string handlerName(UINT msg, WPARAM wp, LPARAM lp) const;
 
     void onCommand(WPARAM wp, LPARAM lp);
     void onClose();

@@ -43,6 +43,9 @@ Win32FrontEnd::Win32FrontEnd(HINSTANCE instance, Win32Desktop& desktop)
     taskbarCreated_ = RegisterWindowMessageA("TaskbarCreated");
     notice_ = std::make_unique<win32::SessionNoticeWindow>(instance, bigIcon_, smallIcon_,
                                                            [this](HWND w, bool active) { activated(w, active); });
+    failed = [this](const std::string& handler, const std::string& reason) {
+        desktop_.messageBox(HandlerFailedMessage(handler, reason));
+    };
 }
 
 Win32FrontEnd::~Win32FrontEnd()

@@ -2,6 +2,7 @@
 // The Windows front end: one top-level window per form model, menus built from
 // code, the tray icon and the message loop.
 #include "FrontEnd.h"
+#include "HandlerFailure.h"
 #include "Win32Desktop.h"
 
 #include <windows.h>
@@ -64,6 +65,12 @@ public:
     bool mainWindowMessage(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
     void activated(HWND window, bool active);
     void released(win32::FormWindow* window);
+
+    // Called when a handler run by a window's message fails with nothing
+    // to catch it, with the handler's name ("Form3.Command1_Click") and the
+    // reason; by default a box on top says both. The program goes on.
+    using Failed = std::function<void(const std::string& handler, const std::string& reason)>;
+    Failed failed;
 
 private:
     // Adds the icon with the tip last given, unless it was removed.

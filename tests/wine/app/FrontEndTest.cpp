@@ -23,6 +23,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 using namespace qm;
@@ -453,6 +455,29 @@ TEST(Forms, AMenuItemRunsItsHandler)
     EXPECT_FALSE(IsWindowVisible(app.main()));
     EXPECT_FALSE(IsWindowVisible(hwndOf(app.f2())));
     EXPECT_TRUE(app.set.form4Loaded());
+}
+
+// A handler that fails with an error nothing caught is told with its name,
+// and the windows go on taking input.
+TEST(Forms, AFailedHandlerIsNamedAndInputGoesOn)
+{
+    App app;
+    std::vector<std::string> failures;
+    app.frontEnd.failed = [&](const std::string& handler, const std::string& reason) {
+        failures.push_back(handler + ": " + reason);
+    };
+    app.f1().mnu_addnewword_Click();
+    Form3& f3 = app.f3();
+    f3.Command3.Click = [] { throw std::runtime_error("no file dialog today"); };
+    app.f1().menuBar.find("mnu_wordlist")->Click = [] { throw std::runtime_error("no word list today"); };
+
+    SendMessageA(app.native(f3, f3.Command3), BM_CLICK, 0, 0);
+    HMENU file = GetSubMenu(GetMenu(app.main()), 0);
+    SendMessageA(app.main(), WM_COMMAND, GetMenuItemID(file, 1), 0); // Edit Word List
+    EXPECT_EQ(failures, (std::vector<std::string>{"Form3.Command3_Click: no file dialog today",
+                                                  "mnu_wordlist_Click: no word list today"}));
+    SendMessageA(app.native(f3, f3.Command2), BM_CLICK, 0, 0); // Close
+    EXPECT_FALSE(app.set.form3Loaded()) << "Close still closes the window";
 }
 
 TEST(Forms, ClosingFromTheFrameAsksTheForm)

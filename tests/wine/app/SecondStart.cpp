@@ -98,8 +98,12 @@ void run(const std::string& exe)
     require(aEnded, "of two starts at once, neither ended");
     check(code == 0, "of two starts at once, the one that ended has status " + std::to_string(code));
     Program& left = a.exited(0) ? b : a;
-    left.shown(kMain, 60000);
-    Sleep(1000);
+    HWND leftMain = left.shown(kMain, 60000);
+    // The start that ended has no windows left, and it ended only once the
+    // one left had its answer: that one's main window coming to the front is
+    // the last thing the hand-over does.
+    check(waitUntil([&] { return GetForegroundWindow() == leftMain; }, 10000, &left),
+          "of two starts at once, the one left is not in the foreground");
     check(visibleMainWindows() == 1, "two starts at once show " + std::to_string(visibleMainWindows()) + " main windows");
     check(!left.exited(0), "of two starts at once, the one left ended");
 }

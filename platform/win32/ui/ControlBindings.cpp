@@ -19,11 +19,11 @@ ControlBinding::~ControlBinding()
     detach();
 }
 
-void ControlBinding::create(HWND parent, int id, const LayoutContext& layout)
+void ControlBinding::create(HWND parent, int id, const LayoutContext& layout, DWORD extraStyle)
 {
     id_ = id;
     const RECT r = ControlRect(layout.form, *model_, layout.dpi);
-    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | windowStyle();
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | windowStyle() | extraStyle;
     if (model_->Visible())
         style |= WS_VISIBLE;
     if (!model_->Enabled())
@@ -260,9 +260,10 @@ protected:
     void fill() override { send(BM_SETCHECK, option_.Value() ? BST_CHECKED : BST_UNCHECKED); }
     void changed(Change change, int index) override
     {
-        if (change == Change::Checked)
+        if (change == Change::Checked) {
             fill();
-        else
+            SendMessageA(GetParent(hwnd()), kOptionsChangedMessage, 0, 0);
+        } else
             ControlBinding::changed(change, index);
     }
 

@@ -28,8 +28,9 @@ public:
     ControlBinding(const ControlBinding&) = delete;
     ControlBinding& operator=(const ControlBinding&) = delete;
 
-    // Makes the child window with the model's state and starts following it.
-    void create(HWND parent, int id, const LayoutContext& layout);
+    // Makes the child window with the model's state and starts following it;
+    // extraStyle adds to the kind's own style (WS_GROUP).
+    void create(HWND parent, int id, const LayoutContext& layout, DWORD extraStyle = 0);
     // Moves and sizes the window for a (new) DPI and sets the form's font.
     void place(const LayoutContext& layout);
     // Stops following the model; notifications from the window are ignored

@@ -53,6 +53,9 @@ protected:
     virtual const char* windowClass() const = 0;
     virtual DWORD windowStyle() const = 0;
     virtual DWORD windowExStyle() const { return 0; }
+    // The window's text when it is made: the caption, which is also the name
+    // a screen reader gives the control.
+    virtual std::string windowName() const { return model_->Caption(); }
     // The model's content that is not in the window's creation parameters.
     virtual void fill() {}
     // A model change; the base handles what every control has.

@@ -543,6 +543,8 @@ TEST(Forms, EachBoxComesRightAfterItsLabel)
         EXPECT_STRCASEEQ(cls, "Static") << r.form.Name() << "." << r.box.Name();
         EXPECT_EQ(windowText(label), r.name) << r.form.Name() << "." << r.box.Name();
     }
+    // A picture draws itself; its text is what it means.
+    EXPECT_EQ(windowText(app.native(app.f1(), app.f1().Image1)), "Hearing speech");
 }
 
 // Where two labels overlap, the later one is drawn on top, as the form has them.

@@ -19,16 +19,16 @@ ControlBinding::~ControlBinding()
     detach();
 }
 
-void ControlBinding::create(HWND parent, int id, const LayoutContext& layout)
+void ControlBinding::create(HWND parent, int id, const LayoutContext& layout, DWORD extraStyle)
 {
     id_ = id;
     const RECT r = ControlRect(layout.form, *model_, layout.dpi);
-    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | windowStyle();
+    DWORD style = WS_CHILD | WS_CLIPSIBLINGS | windowStyle() | extraStyle;
     if (model_->Visible())
         style |= WS_VISIBLE;
     if (!model_->Enabled())
         style |= WS_DISABLED;
-    hwnd_ = CreateWindowExA(windowExStyle(), windowClass(), model_->Caption().c_str(), style, r.left, r.top,
+    hwnd_ = CreateWindowExA(windowExStyle(), windowClass(), windowName().c_str(), style, r.left, r.top,
                             r.right - r.left, r.bottom - r.top + extraHeight(layout.dpi), parent,
                             reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), nullptr);
     SendMessageA(hwnd_, WM_SETFONT, reinterpret_cast<WPARAM>(layout.font), FALSE);
@@ -260,9 +260,10 @@ protected:
     void fill() override { send(BM_SETCHECK, option_.Value() ? BST_CHECKED : BST_UNCHECKED); }
     void changed(Change change, int index) override
     {
-        if (change == Change::Checked)
+        if (change == Change::Checked) {
             fill();
-        else
+            SendMessageA(GetParent(hwnd()), kOptionsChangedMessage, 0, 0);
+        } else
             ControlBinding::changed(change, index);
     }
 
@@ -414,6 +415,8 @@ public:
 protected:
     const char* windowClass() const override { return "STATIC"; }
     DWORD windowStyle() const override { return SS_OWNERDRAW; }
+    // A picture draws itself, so its text is only its name: what it means.
+    std::string windowName() const override { return asset_ == "indicator" ? "Hearing speech" : kAppTitle; }
 
 private:
     void stretchBitmap(HDC dc, const RECT& into) const

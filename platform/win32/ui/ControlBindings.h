@@ -28,8 +28,9 @@ public:
     ControlBinding(const ControlBinding&) = delete;
     ControlBinding& operator=(const ControlBinding&) = delete;
 
-    // Makes the child window with the model's state and starts following it.
-    void create(HWND parent, int id, const LayoutContext& layout);
+    // Makes the child window with the model's state and starts following it;
+    // extraStyle adds to the kind's own style (WS_GROUP).
+    void create(HWND parent, int id, const LayoutContext& layout, DWORD extraStyle = 0);
     // Moves and sizes the window for a (new) DPI and sets the form's font.
     void place(const LayoutContext& layout);
     // Stops following the model; notifications from the window are ignored
@@ -52,6 +53,9 @@ protected:
     virtual const char* windowClass() const = 0;
     virtual DWORD windowStyle() const = 0;
     virtual DWORD windowExStyle() const { return 0; }
+    // The window's text when it is made: the caption, which is also the name
+    // a screen reader gives the control.
+    virtual std::string windowName() const { return model_->Caption(); }
     // The model's content that is not in the window's creation parameters.
     virtual void fill() {}
     // A model change; the base handles what every control has.

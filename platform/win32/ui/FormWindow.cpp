@@ -1,8 +1,10 @@
 #include "FormWindow.h"
 
+#include "Form2.h"
 #include "Geometry.h"
 #include "MenuBinding.h"
 #include "PrivateMessages.h"
+#include "TabOrder.h"
 #include "TrayIcon.h"
 #include "Win32FrontEnd.h"
 
@@ -162,10 +164,16 @@ LRESULT FormWindow::route(UINT msg, WPARAM wp, LPARAM lp)
     case WM_ACTIVATE:
         onActivate(wp);
         break;
+    case WM_SETFOCUS:
+        onSetFocus();
+        return 0;
     case WM_TIMER:
         if (wp != kRedrawListsTimer)
             break;
         onRedrawLists();
+        return 0;
+    case kOptionsChangedMessage:
+        refreshTabStops();
         return 0;
     case kDestroyFormMessage:
         onDestroyRequested();
@@ -210,7 +218,24 @@ LRESULT FormWindow::onDrawItem(const DRAWITEMSTRUCT& item)
     return b && b->draw(item) ? TRUE : FALSE;
 }
 
-void FormWindow::onActivate(WPARAM wp) { frontEnd_.activated(hwnd_, LOWORD(wp) != WA_INACTIVE); }
+void FormWindow::onActivate(WPARAM wp)
+{
+    const bool active = LOWORD(wp) != WA_INACTIVE;
+    if (!active) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(hwnd_, focus))
+            lastFocus_ = focus;
+    }
+    frontEnd_.activated(hwnd_, active);
+}
+
+// Activated, the window is given the focus; it hands it on to a control, as
+// a dialog does, so that typing goes somewhere at once.
+void FormWindow::onSetFocus()
+{
+    if (IsWindowVisible(hwnd_))
+        focusInside();
+}
 
 void FormWindow::onRedrawLists()
 {
@@ -278,6 +303,11 @@ void FormWindow::modelChanged(Change change)
     switch (change) {
     case Change::Visible:
         if (form_->Visible()) {
+            // Opened, the window starts at its first control; brought to
+            // the front while open, it keeps where the user was. It hands
+            // the focus on as it is activated (onSetFocus).
+            if (!IsWindowVisible(hwnd_))
+                lastFocus_ = nullptr;
             if (!shownBefore_ && form_->Style().placement == Placement::CenterScreen)
                 centreOnScreen();
             else if (!shownBefore_)
@@ -386,32 +416,57 @@ void FormWindow::centreOnScreen()
 
 void FormWindow::createControls()
 {
-    // Windows take the tab order from their creation order, so the controls
-    // are made in TabIndex order; equal indexes keep the form's reading order.
-    std::vector<Control*> ordered = form_->Controls();
-    std::stable_sort(ordered.begin(), ordered.end(),
-                     [](const Control* a, const Control* b) { return a->TabIndex() < b->TabIndex(); });
+    // Windows take the tab order from their creation order; the order also
+    // groups the option buttons and puts each label before the box it names.
     const LayoutContext layout{*form_, dpi_, font_};
     int id = kFirstControlId;
-    std::map<const Control*, HWND> made;
-    for (Control* c : ordered) {
-        std::unique_ptr<ControlBinding> b = MakeBinding(*c);
+    for (const Placed& p : CreationOrder(*form_)) {
+        std::unique_ptr<ControlBinding> b = MakeBinding(*p.control);
         if (!b)
             continue;
-        b->create(hwnd_, id++, layout);
-        made[c] = b->hwnd();
+        b->create(hwnd_, id++, layout, p.groupStart ? WS_GROUP : 0);
+        if (dynamic_cast<OptionButton*>(p.control)) {
+            if (p.groupStart || optionGroups_.empty())
+                optionGroups_.emplace_back();
+            optionGroups_.back().push_back(controls_.size());
+        }
+        if (p.raised)
+            raisedLabels_.push_back(controls_.size());
         controls_.push_back(std::move(b));
     }
-    // Where controls overlap, the one later in the form is drawn over the
-    // earlier. Labels, frames and pictures are no tab stops, so they can go
-    // below the rest, later over earlier among themselves, without changing
-    // the tab order; a frame then sits below the controls inside it.
+    refreshTabStops();
+    clipOverlaps();
+}
+
+void FormWindow::clipOverlaps()
+{
     const auto& reading = form_->Controls();
-    for (auto it = reading.rbegin(); it != reading.rend(); ++it) {
-        auto found = made.find(*it);
-        if (found == made.end() || (GetWindowLongA(found->second, GWL_STYLE) & WS_TABSTOP))
+    auto readingIndex = [&](const Control* c) { return std::find(reading.begin(), reading.end(), c) - reading.begin(); };
+    for (size_t above = 0; above < controls_.size(); ++above) {
+        const Control* top = controls_[above]->model();
+        if (!top)
             continue;
-        SetWindowPos(found->second, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        const bool raised = std::find(raisedLabels_.begin(), raisedLabels_.end(), above) != raisedLabels_.end();
+        RECT own{};
+        GetWindowRect(controls_[above]->hwnd(), &own);
+        HRGN region = nullptr;
+        for (size_t below = above + 1; below < controls_.size(); ++below) {
+            const Control* under = controls_[below]->model();
+            if (!under || !(readingIndex(under) > readingIndex(top) || (raised && TakesFocus(*under))))
+                continue;
+            RECT r{}, both{};
+            GetWindowRect(controls_[below]->hwnd(), &r);
+            if (!IntersectRect(&both, &own, &r))
+                continue;
+            if (!region)
+                region = CreateRectRgn(0, 0, own.right - own.left, own.bottom - own.top);
+            HRGN cut = CreateRectRgn(both.left - own.left, both.top - own.top, both.right - own.left, both.bottom - own.top);
+            CombineRgn(region, region, cut, RGN_DIFF);
+            DeleteObject(cut);
+        }
+        // The window owns the region from here on; none gives it back its
+        // whole rectangle (a new DPI may have ended an overlap).
+        SetWindowRgn(controls_[above]->hwnd(), region, TRUE);
     }
 }
 
@@ -420,6 +475,7 @@ void FormWindow::layoutControls()
     const LayoutContext layout{*form_, dpi_, font_};
     for (auto& c : controls_)
         c->place(layout);
+    clipOverlaps();
     if (toolTips_)
         SendMessageA(toolTips_, TTM_SETMAXTIPWIDTH, 0, TwipsToPixels(4500, dpi_));
 }
@@ -464,6 +520,131 @@ void FormWindow::relayToToolTips(const MSG& msg) const
 {
     if (toolTips_ && msg.message >= WM_MOUSEFIRST && msg.message <= WM_MOUSELAST)
         SendMessageA(toolTips_, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&msg));
+}
+
+// ---------------------------------------------------------------- keyboard
+
+void FormWindow::refreshTabStops()
+{
+    for (const auto& group : optionGroups_) {
+        size_t stop = group.front();
+        for (size_t i : group)
+            if (auto* o = dynamic_cast<OptionButton*>(controls_[i]->model()); o && o->Value()) {
+                stop = i;
+                break;
+            }
+        for (size_t i : group) {
+            HWND w = controls_[i]->hwnd();
+            const LONG style = GetWindowLongA(w, GWL_STYLE);
+            const LONG want = i == stop ? (style | WS_TABSTOP) : (style & ~WS_TABSTOP);
+            if (want != style)
+                SetWindowLongA(w, GWL_STYLE, want);
+        }
+    }
+}
+
+void FormWindow::focusInside()
+{
+    refreshTabStops();
+    HWND to = lastFocus_;
+    if (!to || !IsWindow(to) || !IsChild(hwnd_, to) || !IsWindowVisible(to) || !IsWindowEnabled(to))
+        to = GetNextDlgTabItem(hwnd_, nullptr, FALSE);
+    if (to && IsChild(hwnd_, to))
+        SetFocus(to);
+}
+
+void FormWindow::press(const ControlBinding& button)
+{
+    SendMessageA(hwnd_, WM_COMMAND, MAKEWPARAM(button.id(), BN_CLICKED), reinterpret_cast<LPARAM>(button.hwnd()));
+}
+
+bool FormWindow::takeKey(const MSG& msg)
+{
+    if (msg.message != WM_KEYDOWN || !form_ || destroyed_)
+        return false;
+    // Keys with Ctrl or Alt are the menus' and the controls' own.
+    if (GetKeyState(VK_CONTROL) < 0 || GetKeyState(VK_MENU) < 0)
+        return false;
+    HWND focus = GetFocus();
+    if (focus && focus != hwnd_ && !IsChild(hwnd_, focus))
+        return false;
+    ControlBinding* b = bindingOf(focus);
+    Control* model = b ? b->model() : nullptr;
+    switch (msg.wParam) {
+    case VK_TAB:
+        // The dialog manager moves; it stops at the tab stops set here.
+        refreshTabStops();
+        return false;
+    case VK_RETURN:
+        if (dynamic_cast<CommandButton*>(model) || dynamic_cast<OptionButton*>(model)) {
+            press(*b);
+            return true;
+        }
+        return false;
+    case VK_ESCAPE:
+        // An open drop-down list closes first; the main window stays.
+        if (dynamic_cast<ComboBox*>(model) && SendMessageA(b->hwnd(), CB_GETDROPPEDSTATE, 0, 0))
+            return false;
+        if (hwnd_ == frontEnd_.mainWindow())
+            return false;
+        SendMessageA(hwnd_, WM_CLOSE, 0, 0);
+        return true;
+    case VK_LEFT:
+    case VK_UP:
+    case VK_RIGHT:
+    case VK_DOWN:
+        if (!dynamic_cast<OptionButton*>(model))
+            return false;
+        return arrowInGroup(b->hwnd(), msg.wParam == VK_LEFT || msg.wParam == VK_UP);
+    case VK_DELETE:
+        return dynamic_cast<ListBox*>(model) && deleteKey(focus);
+    default:
+        return false;
+    }
+}
+
+// The arrow keys move to the next or previous option button of the group
+// and choose it, as a click would.
+bool FormWindow::arrowInGroup(HWND focus, bool back)
+{
+    HWND next = GetNextDlgGroupItem(hwnd_, focus, back);
+    ControlBinding* b = bindingOf(next);
+    if (!next || next == focus || !b || !dynamic_cast<OptionButton*>(b->model()))
+        return true;
+    SetFocus(next);
+    press(*b);
+    return true;
+}
+
+// In the word list, Delete does what the Delete button does for the chosen
+// row; with no row chosen it does nothing.
+bool FormWindow::deleteKey(HWND focus)
+{
+    auto* list = dynamic_cast<Form2*>(form_);
+    if (!list || !bindingOf(focus))
+        return false;
+    ControlBinding* button = bindingOf(list->Command2);
+    if (list->List2.ListIndex() < 0 || !button || !list->Command2.Enabled())
+        return true;
+    press(*button);
+    return true;
+}
+
+ControlBinding* FormWindow::bindingOf(HWND window) const
+{
+    for (HWND w = window; w && w != hwnd_; w = GetParent(w))
+        for (const auto& c : controls_)
+            if (c->hwnd() == w)
+                return c.get();
+    return nullptr;
+}
+
+ControlBinding* FormWindow::bindingOf(const Control& model) const
+{
+    for (const auto& c : controls_)
+        if (c->model() == &model)
+            return c.get();
+    return nullptr;
 }
 
 ControlBinding* FormWindow::bindingById(int id) const

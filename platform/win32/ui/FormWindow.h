@@ -42,6 +42,11 @@ public:
     static FormWindow* of(HWND window);
     // Hands a pointer message for one of the form's controls to its tips.
     void relayToToolTips(const MSG& msg) const;
+    // The keys the dialog manager leaves alone or gets wrong for a window
+    // that is no dialog: Enter on a button, Escape, the arrows in a group of
+    // option buttons, Delete in the word list. True when the key was taken;
+    // otherwise it goes on to the dialog manager.
+    bool takeKey(const MSG& msg);
 
 private:
     static LRESULT CALLBACK procedure(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
@@ -54,6 +59,7 @@ private:
     void onClose();
     LRESULT onDrawItem(const DRAWITEMSTRUCT& item);
     void onActivate(WPARAM wp);
+    void onSetFocus();
     void onRedrawLists();
     void onDestroyRequested();
     void onDpiChanged(int dpi, const RECT& suggested);
@@ -69,10 +75,29 @@ private:
     // area, the window moves onto it.
     void moveOntoWorkArea();
     void layoutControls();
+    // The tab order, not the form, decides which of two overlapping
+    // controls is above. Where the form draws the lower one over the upper
+    // (it comes later in the form, or the upper is a label raised to name
+    // it), the upper gives up that part through its window region.
+    void clipOverlaps();
     void makeFont();
     void modelChanged(Change change);
     void centreOnScreen();
     ControlBinding* bindingById(int id) const;
+    // The binding of a control window, or of the window a child of it
+    // (the edit field of a drop-down list) belongs to; or null.
+    ControlBinding* bindingOf(HWND window) const;
+    ControlBinding* bindingOf(const Control& model) const;
+    // Clicks a button as the mouse would, through the window's procedure.
+    void press(const ControlBinding& button);
+    // Each group of option buttons is one Tab stop: its chosen button, or
+    // its first while none is chosen.
+    void refreshTabStops();
+    // Gives the focus to the control that had it last, else the first one
+    // in tab order.
+    void focusInside();
+    bool arrowInGroup(HWND focus, bool back);
+    bool deleteKey(HWND focus);
     void detachModels();
 
     Win32FrontEnd& frontEnd_;
@@ -88,6 +113,12 @@ private:
     HWND toolTips_ = nullptr;
     std::unique_ptr<MenuBinding> menu_;
     std::vector<std::unique_ptr<ControlBinding>> controls_;
+    // The option buttons' groups, as indexes into controls_.
+    std::vector<std::vector<size_t>> optionGroups_;
+    // The labels made before the boxes they name, as indexes into controls_.
+    std::vector<size_t> raisedLabels_;
+    // The control that had the focus when the window was last deactivated.
+    HWND lastFocus_ = nullptr;
     bool shownBefore_ = false;
     // Handlers of this window on the stack; destruction waits for zero.
     int depth_ = 0;

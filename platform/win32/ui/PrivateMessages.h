@@ -11,6 +11,8 @@ inline constexpr UINT kTrayCallbackMessage = WM_APP + 1;
 // A form that was unbound destroys its window when this arrives, after the
 // handler that unbound it has returned.
 inline constexpr UINT kDestroyFormMessage = WM_APP + 2;
+// An option button was chosen or cleared: its group's Tab stop moves to it.
+inline constexpr UINT kOptionsChangedMessage = WM_APP + 3;
 
 // The timer that turns drawing back on for list boxes filled in a burst.
 inline constexpr UINT_PTR kRedrawListsTimer = 1;

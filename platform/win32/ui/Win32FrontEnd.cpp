@@ -245,6 +245,8 @@ int Win32FrontEnd::run()
             if (const FormWindow* form = FormWindow::of(msg.hwnd))
                 form->relayToToolTips(msg);
         }
+        if (FormWindow* form = FormWindow::of(msg.hwnd); form && form->hwnd() == active_ && form->takeKey(msg))
+            continue;
         // Tab, the arrow keys and Enter move between the active form's controls.
         if (active_ && IsDialogMessageA(active_, &msg))
             continue;

@@ -503,7 +503,7 @@ void screenshot(const Args& a)
     HWND about = p.shown("About");
     HWND picture = nullptr;
     for (HWND c : children(about, "Static"))
-        if (text(c).empty())
+        if ((GetWindowLongA(c, GWL_STYLE) & SS_TYPEMASK) == SS_OWNERDRAW)
             picture = c;
     require(picture != nullptr, "the About window has its picture");
     RECT r{};

@@ -517,17 +517,59 @@ TEST(Forms, UnloadingFromItsOwnButtonDestroysTheWindowAfterwards)
 
 // The dialog manager passes over option buttons that are not chosen, so with
 // none chosen Tab runs through the boxes and buttons by TabIndex and round.
+// Each group of option buttons is one stop: its chosen button, or its first
+// while none is chosen; a disabled group is passed over.
 TEST(Forms, TabOrderFollowsTabIndex)
 {
     App app;
     Form3& f = app.f3();
     app.f1().mnu_addnewword_Click();
     HWND form = hwndOf(f);
-    const std::vector<Control*> order = {&f.Text1, &f.Text3, &f.Command1, &f.Command2, &f.Command3, &f.Combo1, &f.Text1};
-    for (size_t i = 0; i + 1 < order.size(); ++i) {
-        HWND next = GetNextDlgTabItem(form, app.native(f, *order[i]), FALSE);
-        EXPECT_EQ(next, app.native(f, *order[i + 1])) << "after " << order[i]->Name() << " came \"" << windowText(next) << "\"";
+    auto expectOrder = [&](const std::vector<Control*>& order, const char* when) {
+        for (size_t i = 0; i + 1 < order.size(); ++i) {
+            HWND next = GetNextDlgTabItem(form, app.native(f, *order[i]), FALSE);
+            EXPECT_EQ(next, app.native(f, *order[i + 1]))
+                << when << ": after " << order[i]->Name() << " came \"" << windowText(next) << "\"";
+        }
+    };
+    expectOrder({&f.Text1, &f.Text3, &f.Command1, &f.Command2, &f.Command3, &f.Option1, &f.Option2, &f.Combo1,
+                 &f.Option7, &f.Text1},
+                "nothing chosen");
+    f.Option9.userClick();
+    f.Option5.userClick();
+    expectOrder({&f.Command3, &f.Option9, &f.Option5, &f.Option7}, "with choices");
+    f.Option7.userClick();
+    expectOrder({&f.Command3, &f.Combo1, &f.Option7, &f.Text1}, "with the player's commands");
+}
+
+// A screen reader names a box by the label just before it: the label is the
+// window above the box.
+TEST(Forms, EachBoxComesRightAfterItsLabel)
+{
+    App app;
+    app.f1().mnu_addnewword_Click();
+    app.f1().mnu_wordlist_Click();
+    struct Row {
+        const Form& form;
+        const Control& box;
+        const char* name;
+    } rows[] = {
+        {app.f1(), app.f1().List1, "Word/Phrase"},  {app.f1(), app.f1().List3, "Command"},
+        {app.f1(), app.f1().List2, "File\\Message"}, {app.f2(), app.f2().List1, "Word/Phrase"},
+        {app.f2(), app.f2().List2, "Command"},      {app.f2(), app.f2().List3, "File/Message"},
+        {app.f3(), app.f3().Text1, "Word/Phrase:"},
+    };
+    for (const Row& r : rows) {
+        HWND box = app.native(r.form, r.box);
+        ASSERT_NE(box, nullptr) << r.box.Name();
+        HWND label = GetWindow(box, GW_HWNDPREV);
+        char cls[32] = {};
+        GetClassNameA(label, cls, sizeof cls);
+        EXPECT_STRCASEEQ(cls, "Static") << r.form.Name() << "." << r.box.Name();
+        EXPECT_EQ(windowText(label), r.name) << r.form.Name() << "." << r.box.Name();
     }
+    // A picture draws itself; its text is what it means.
+    EXPECT_EQ(windowText(app.native(app.f1(), app.f1().Image1)), "Hearing speech");
 }
 
 // Where two labels overlap, the later one is drawn on top, as the form has them.
@@ -908,8 +950,15 @@ std::string captionsThatDoNotFit(HWND form, int dpi)
             RECT o{}, both{};
             GetWindowRect(over, &o);
             MapWindowPoints(nullptr, form, reinterpret_cast<POINT*>(&o), 2);
-            if (IsWindowVisible(over) && IntersectRect(&both, &ink, &o) && both.top < r.top + std::min(tall, height))
+            if (!IsWindowVisible(over) || !IntersectRect(&both, &ink, &o) || both.top >= r.top + std::min(tall, height))
+                continue;
+            // A window with a region of its own covers only that.
+            HRGN shape = CreateRectRgn(0, 0, 0, 0);
+            const bool shaped = GetWindowRgn(over, shape) != ERROR;
+            RECT inShape{both.left - o.left, both.top - o.top, both.right - o.left, both.bottom - o.top};
+            if (!shaped || RectInRegion(shape, &inShape))
                 why = "covered by \"" + windowText(over) + "\" from x=" + std::to_string(o.left);
+            DeleteObject(shape);
         }
         if (!why.empty())
             failure += "\"" + caption + "\" at " + std::to_string(dpi) + " DPI: " + why + "\n";

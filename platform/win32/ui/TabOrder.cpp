@@ -1,0 +1,108 @@
+#include "TabOrder.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+namespace qm::win32 {
+
+namespace {
+
+bool isBox(const Control* c)
+{
+    return dynamic_cast<const TextBox*>(c) || dynamic_cast<const ListBox*>(c) || dynamic_cast<const ComboBox*>(c);
+}
+
+bool overlaps(int a, int aLength, int b, int bLength) { return a < b + bLength && b < a + aLength; }
+
+// How far a label sits from the box it would name, or -1 when it names
+// nothing there: a label whose bottom meets the box's top over the same
+// columns (a column header), or one whose middle is on the box's row, left
+// of it. A header that only touches the next column's box names that box
+// from above, not from its left.
+int distance(const Twips& label, const Twips& box)
+{
+    // A header's bottom and the box's top may be this far apart in twips.
+    constexpr int kTouch = 120;
+    if (overlaps(label.left, label.width, box.left, box.width) && label.top + label.height <= box.top + kTouch &&
+        label.top + label.height >= box.top - kTouch)
+        return std::abs(label.left - box.left);
+    const int middle = label.top + label.height / 2;
+    if (middle >= box.top && middle < box.top + box.height && label.left + label.width / 2 < box.left)
+        return std::abs(box.left - (label.left + label.width));
+    return -1;
+}
+
+} // namespace
+
+bool TakesFocus(const Control& c)
+{
+    return dynamic_cast<const TextBox*>(&c) || dynamic_cast<const ListBox*>(&c) || dynamic_cast<const ComboBox*>(&c) ||
+           dynamic_cast<const CommandButton*>(&c) || dynamic_cast<const OptionButton*>(&c);
+}
+
+const Label* NamingLabel(const Form& form, const Control& box)
+{
+    const Label* best = nullptr;
+    int bestDistance = INT_MAX;
+    for (const Control* c : form.Controls()) {
+        const auto* label = dynamic_cast<const Label*>(c);
+        if (!label || form.ContainerOf(*c) != form.ContainerOf(box))
+            continue;
+        const int d = distance(label->Geometry(), box.Geometry());
+        if (d >= 0 && d < bestDistance) {
+            bestDistance = d;
+            best = label;
+        }
+    }
+    return best;
+}
+
+std::vector<Placed> CreationOrder(const Form& form)
+{
+    std::vector<Control*> stops;
+    for (Control* c : form.Controls())
+        if (TakesFocus(*c))
+            stops.push_back(c);
+    std::stable_sort(stops.begin(), stops.end(),
+                     [](const Control* a, const Control* b) { return a->TabIndex() < b->TabIndex(); });
+
+    // Each container's option buttons, in tab order, join the first of them.
+    std::map<std::string, std::vector<Control*>> groups;
+    for (Control* c : stops)
+        if (auto* o = dynamic_cast<OptionButton*>(c))
+            groups[o->Container()].push_back(c);
+
+    std::vector<Placed> out;
+    std::set<const Control*> placed;
+    for (Control* c : stops) {
+        if (placed.count(c))
+            continue;
+        if (auto* o = dynamic_cast<OptionButton*>(c)) {
+            bool first = true;
+            for (Control* member : groups[o->Container()]) {
+                out.push_back({member, first});
+                placed.insert(member);
+                first = false;
+            }
+            continue;
+        }
+        if (isBox(c)) {
+            if (const Label* label = NamingLabel(form, *c); label && !placed.count(label)) {
+                out.push_back({const_cast<Label*>(label), true, true});
+                placed.insert(label);
+            }
+        }
+        out.push_back({c, true});
+        placed.insert(c);
+    }
+    const auto& reading = form.Controls();
+    for (auto it = reading.rbegin(); it != reading.rend(); ++it)
+        if (!placed.count(*it))
+            out.push_back({*it, true});
+    return out;
+}
+
+} // namespace qm::win32

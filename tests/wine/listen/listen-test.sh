@@ -3,7 +3,7 @@
 # null sink stands for the room: its monitor is the default recording device
 # of the Wine prefix (winepulse), and espeak-ng's speech is played into the
 # sink when the driver asks for it. The program is the one users download:
-# quillmere-windows.zip, unpacked into the prefix's C: drive.
+# quillmere-windows-x64.zip, unpacked into the prefix's C: drive.
 #
 #   listen-test.sh RUNNER DRIVER.exe DOWNLOAD.zip PREFIX CASE
 set -uo pipefail

@@ -71,3 +71,17 @@ add_custom_command(OUTPUT ${QM_DIST_ZIP}
   COMMENT "Packing the Windows download: ${QM_DIST_ZIP}"
   VERBATIM)
 add_custom_target(dist ALL DEPENDS ${QM_DIST_ZIP})
+
+# The installer, beside the zip, installs the 64-bit build: the one the tests run.
+if(QM_DIST_ARCH STREQUAL "x64")
+  find_program(QM_MAKENSIS makensis REQUIRED)
+  set(QM_DIST_SETUP ${QM_DIST_ROOT}/quillmere-windows-x64-setup.exe CACHE INTERNAL "The Windows installer")
+  set(_qm_nsi ${PROJECT_SOURCE_DIR}/app/win32/installer.nsi)
+  add_custom_command(OUTPUT ${QM_DIST_SETUP}
+    COMMAND ${QM_MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DDIST=${QM_DIST_DIR} -DICON=${QM_ICON_FILE}
+            -DOUTFILE=${QM_DIST_SETUP} ${_qm_nsi}
+    DEPENDS ${QM_DIST_ZIP} ${_qm_nsi} ${QM_ICON_FILE}
+    COMMENT "Making the Windows installer: ${QM_DIST_SETUP}"
+    VERBATIM)
+  add_custom_target(dist-setup ALL DEPENDS ${QM_DIST_SETUP})
+endif()

@@ -6,7 +6,7 @@ QM_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev libpocketsphinx
   libz-mingw-w64-dev)
 QM_RUN_PACKAGES=(pulseaudio-utils xdg-utils)
 QM_TEST_PACKAGES=(python3 libgtest-dev libgmock-dev googletest libbenchmark-dev espeak-ng flite sox xvfb xdotool dbus
-  trayer openbox x11-utils pulseaudio wine wine64 wine32:i386 fonts-wine desktop-file-utils)
+  trayer openbox x11-utils pulseaudio wine wine64 wine32:i386 fonts-wine desktop-file-utils nsis)
 
 qm_missing_packages() {
   local p missing=()

@@ -1,6 +1,7 @@
 #include "Program.h"
 
 #include "Backends.h"
+#include "EventLog.h"
 #include "SingleInstance.h"
 #include "Win32Desktop.h"
 #include "Win32FrontEnd.h"
@@ -18,7 +19,9 @@ int RunProgram(HINSTANCE instance, Recognizer& recognizer,
 
     // A second program on the same store would keep a table of its own, act
     // on every phrase a second time, and save over the first one's entries.
-    SingleInstance single(desktop.storeDirectory());
+    const std::string store = desktop.storeDirectory();
+    logEvent("store folder " + store);
+    SingleInstance single(store);
     if (!single.first()) {
         if (single.bringFirstForward())
             return 0;

@@ -1,5 +1,6 @@
 #include "Win32Desktop.h"
 
+#include "StoreFolder.h"
 #include "Win32Error.h"
 
 #include <windows.h>
@@ -194,7 +195,10 @@ std::string WindowsDirectory()
 
 std::string Win32Desktop::storeDirectory()
 {
-    return WindowsDirectory();
+    // Chosen once: the choice makes a file to see whether it can.
+    if (store_.empty())
+        store_ = FindStoreFolder();
+    return store_;
 }
 
 std::optional<std::string> Win32Desktop::openFileDialog(NativeHandle owner)

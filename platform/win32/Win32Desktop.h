@@ -14,6 +14,9 @@ public:
     // The owner of message boxes when no window of the program is active:
     // the main window once it exists.
     NativeHandle messageOwner = 0;
+
+private:
+    std::string store_;
 };
 
 // The Windows directory, however long.

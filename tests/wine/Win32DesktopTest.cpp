@@ -1,5 +1,6 @@
 // The Windows desktop services and the store on the real file system.
 #include "StoreFiles.h"
+#include "StoreFolder.h"
 #include "TestFolder.h"
 #include "Win32Desktop.h"
 
@@ -46,6 +47,43 @@ TEST(Win32Store, TheStoreDirectoryIsTheWindowsDirectory)
     EXPECT_TRUE(isFolder(dir)) << dir;
     Win32Desktop desktop;
     EXPECT_EQ(desktop.storeDirectory(), dir);
+}
+
+// Where the store goes for each state of the machine: which folder takes
+// new files, and which store files the per-user copy already holds.
+TEST(Win32Store, TheStoreFolderFallsBackToThePerUserCopy)
+{
+    const std::string windows = "C:\\windows", local = "C:\\users\\ann\\AppData\\Local";
+    const std::string copy = local + "\\VirtualStore\\windows";
+    EXPECT_EQ(PerUserCopyOf(windows, local + "\\"), copy);
+    EXPECT_EQ(PerUserCopyOf("D:\\WINNT", local), local + "\\VirtualStore\\WINNT");
+    struct Case {
+        const char* what;
+        std::string localAppData;
+        bool windowsWritable;
+        std::set<std::string> inCopy;
+        std::string want;
+    } cases[] = {
+        {"writable, copy empty", local, true, {}, windows},
+        {"access denied", local, false, {}, copy},
+        {"copy holds words.txt", local, true, {copy + "\\words.txt"}, copy},
+        {"copy holds only desc.txt", local, true, {copy + "\\desc.txt"}, copy},
+        {"copy holds other files only", local, true, {copy + "\\notes.txt"}, windows},
+        {"no LOCALAPPDATA", "", false, {}, windows},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> probed;
+        const std::string got = ChooseStoreFolder(
+            {windows, c.localAppData,
+             [&](const std::string& folder) {
+                 probed.push_back(folder);
+                 return c.windowsWritable;
+             },
+             [&](const std::string& path) { return c.inCopy.count(path) > 0; }});
+        EXPECT_EQ(got, c.want) << c.what;
+        for (const std::string& folder : probed)
+            EXPECT_EQ(folder, windows) << c.what << ": only the Windows directory is probed";
+    }
 }
 
 // Nothing in the store's own code limits the folder's length; the old fixed

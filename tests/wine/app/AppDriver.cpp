@@ -151,6 +151,56 @@ void addEntries(const Args& a)
     checkStore(two, "after closing");
 }
 
+// The Windows directory takes no new file, as for a standard user (the test
+// locks its folder from outside): a Save lands in the user's own copy of it,
+// where a 32-bit program's writes are sent, and the next start reads it back.
+void perUserStore(const Args& a)
+{
+    char windows[MAX_PATH + 1] = {}, local[MAX_PATH + 1] = {};
+    GetWindowsDirectoryA(windows, sizeof windows);
+    require(GetEnvironmentVariableA("LOCALAPPDATA", local, sizeof local) > 0, "LOCALAPPDATA is not set");
+    const std::string copy = std::string(local) + "\\VirtualStore" + (windows + 2);
+    HANDLE probe = CreateFileA((std::string(windows) + "\\qm-probe.tmp").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (probe != INVALID_HANDLE_VALUE)
+        CloseHandle(probe);
+    require(probe == INVALID_HANDLE_VALUE, "the Windows directory takes new files: it was not locked");
+    for (const char* name : {"words.txt", "dirs.txt", "desc.txt"}) {
+        DeleteFileA((copy + "\\" + name).c_str());
+        require(readFile(storePath(name)) == "<missing>", std::string(name) + " is in the Windows directory already");
+    }
+    RemoveDirectoryA(copy.c_str());
+
+    const StoreBytes one{kHeader + "<start>=say hi\r\n\r\n", "Hello there\r\n\r\n", "Message Prompt\r\n\r\n"};
+    auto checkCopy = [&](const std::string& when) {
+        checkEqual(readFile(copy + "\\words.txt"), one.words, "words.txt in the per-user copy " + when);
+        checkEqual(readFile(copy + "\\dirs.txt"), one.dirs, "dirs.txt in the per-user copy " + when);
+        checkEqual(readFile(copy + "\\desc.txt"), one.desc, "desc.txt in the per-user copy " + when);
+    };
+    {
+        Program p(a.program, "--verbose");
+        HWND main = started(p);
+        p.chooseMenu(main, {"File", "Add New Word/Phrase"});
+        HWND add = p.shown(kAdd);
+        auto edits = byPosition(children(add, "Edit"), false);
+        require(edits.size() == 2, "the add window has two text boxes");
+        p.typeInto(edits[0], "say hi");
+        choose(p, add, "Message Prompt");
+        p.typeInto(edits[1], "Hello there");
+        save(p, add, edits[0]);
+        checkOnlyNotListening(p, "at Save");
+        checkCopy("after Save");
+        p.act(main, WM_CLOSE);
+        require(p.exited(30000), "the program did not end after closing");
+    }
+    checkCopy("after closing");
+    Program again(a.program);
+    HWND main = started(again);
+    checkEqual(columns(main).left, {"say hi"}, "the main window's phrases at the next start");
+    again.act(main, WM_CLOSE);
+    require(again.exited(30000), "the program did not end after closing");
+}
+
 void deleteEntry(const Args& a)
 {
     removeStore();
@@ -743,7 +793,7 @@ const std::map<std::string, void (*)(const Args&)> kCases = {
     {"add", addEntries},          {"delete", deleteEntry},        {"hide-show", hideAndShow},
     {"exit-close", exitAndClose}, {"next-track", nextTrack},      {"message-prompt", messagePrompt},
     {"voice-hide-show", voiceHideShow}, {"voice-delete", voiceDelete}, {"screenshot", screenshot}, {"resources", resources},   {"startup-time", startupTime},
-    {"on-screen", onScreen},
+    {"on-screen", onScreen},      {"per-user-store", perUserStore},
 };
 
 } // namespace

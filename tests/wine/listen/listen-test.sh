@@ -3,9 +3,10 @@
 # null sink stands for the room: its monitor is the default recording device
 # of the Wine prefix (winepulse), and espeak-ng's speech is played into the
 # sink when the driver asks for it. The program is the one users download:
-# quillmere-windows.zip, unpacked into the prefix's C: drive.
+# quillmere-windows-x64.zip, unpacked into the prefix's C: drive, or the
+# program that quillmere-windows-x64-setup.exe installs silently.
 #
-#   listen-test.sh RUNNER DRIVER.exe DOWNLOAD.zip PREFIX CASE
+#   listen-test.sh RUNNER DRIVER.exe DOWNLOAD.zip|SETUP.exe PREFIX CASE
 set -uo pipefail
 runner=$1 driver=$2 zip=$3 prefix=$4 case=$5
 here=$(cd "$(dirname "$0")" && pwd)
@@ -48,11 +49,17 @@ say en-us 150 "say hello" "$work/say-hello.wav"
 say en-us 150 "the weather is nice today" "$work/out-of-vocabulary.wav"
 say en-us 150 "log me off" "$work/log-me-off.wav"
 
-# --- The download, unpacked as a user would.
-rm -rf "$prefix/drive_c/quillmere"
-cmake -E chdir "$prefix/drive_c" cmake -E tar xf "$zip" || die "cannot unpack $zip"
-program="$prefix/drive_c/quillmere/quillmere.exe"
-[ -f "$program" ] || die "the download holds no quillmere/quillmere.exe"
+# --- The download, unpacked or installed as a user would.
+if [ "${zip%.exe}" != "$zip" ]; then
+    QM_WINEPREFIX="$prefix" sh "$runner" "$zip" /S || die "the silent install of $zip failed"
+    program=$(ls "$prefix"/drive_c/users/*/AppData/Local/Programs/Quillmere/quillmere.exe 2>/dev/null | head -n 1)
+    [ -n "$program" ] || die "$zip installed no Quillmere\\quillmere.exe"
+else
+    rm -rf "$prefix/drive_c/quillmere"
+    cmake -E chdir "$prefix/drive_c" cmake -E tar xf "$zip" || die "cannot unpack $zip"
+    program="$prefix/drive_c/quillmere/quillmere.exe"
+    [ -f "$program" ] || die "the download holds no quillmere/quillmere.exe"
+fi
 
 mkdir -p "$work/shared"
 QM_WINEPREFIX="$prefix" sh "$runner" "$driver" "$case" "$program" "$work/shared" >"$work/driver.log" 2>&1 &
@@ -85,6 +92,8 @@ rc=$?
 grep -v '^ALSA lib' "$work/driver.log"
 # The driver starts the program with --verbose here; its log reaches ours.
 if [ "$case" = hears-commands ]; then
+    case $program in */Programs/Quillmere/*) grep -qF 'Programs\Quillmere\model' "$work/driver.log" ||
+        { echo "FAIL: the installed program does not use its installed model"; rc=1; } ;; esac
     for line in 'listening with the built-in engine' 'heard "next track"' 'heard "say hello"'; do
         grep -qF "$line" "$work/driver.log" || { echo "FAIL: --verbose did not say: $line"; rc=1; }
     done

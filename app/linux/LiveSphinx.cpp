@@ -107,8 +107,7 @@ private:
 
     void tellAboutUnheardPhrases()
     {
-        const std::string text = UnheardPhrasesMessage(engine_.unheardPhrases(), engine_.unknownWords(), engine_.longPhrases(),
-                                                        sphinx::PhraseGrammar::kMaxWords);
+        const std::string text = unheard_.afterLoad(engine_.unheardPhrases(), engine_.unknownWords(), engine_.longPhrases());
         // The reload's retry may load twice; the user is told once.
         if (text.empty() || telling_)
             return;
@@ -129,6 +128,7 @@ private:
     bool telling_ = false;
     bool told_ = false;  // of a failure to hear, since the last activation
     bool tellingOfLoss_ = false;
+    UnheardPhrasesNotice unheard_{sphinx::PhraseGrammar::kMaxWords};
     QObject* context_ = new QObject;
 };
 

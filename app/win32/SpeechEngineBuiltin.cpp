@@ -79,7 +79,7 @@ public:
     void GrammarFromFile(const std::string& path) override
     {
         engine_.GrammarFromFile(path);
-        const std::string text = UnheardPhrasesMessage(engine_.unheardPhrases(), engine_.unknownWords());
+        const std::string text = unheard_.afterLoad(engine_.unheardPhrases(), engine_.unknownWords());
         // The reload's retry may load twice; the user is told once, after the
         // reload: a box opened here would run the message loop mid-reload.
         if (!text.empty() && !telling_) {
@@ -239,6 +239,7 @@ private:
     std::string unheardText_;
     std::string lostReason_; // guarded by audioLock_
     bool tellingOfLoss_ = false;
+    UnheardPhrasesNotice unheard_;
 };
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "ListeningState.h"
 #include "Recognizer.h"
 #include "StoreFiles.h"
+#include "TrayStatus.h"
 #include "Vocabulary.h"
 
 #include <memory>
@@ -36,6 +37,8 @@ public:
     StorePaths paths;
     // Whether the recognizer listens, shown by the tray icon.
     ListeningState listening;
+    // The tray icon's picture and tip; a test may give it another clock.
+    TrayStatus tray;
 
     // Runs the start-up: the main window's load, the tray icon, the main
     // window shown, and a notice when the desktop has no notification area.
@@ -84,7 +87,11 @@ private:
     std::vector<std::unique_ptr<Form>> unloaded_;
     void hideMainWindow();
 
+    // Gives the tray icon its look when that changed.
+    void refreshTray();
+
     bool trayShown_ = false;
+    TrayLook shownLook_;
 };
 
 } // namespace qm

@@ -134,6 +134,34 @@ void microphoneLost(const Args& a)
           "the player got " + std::to_string(player.codes().size()) + " commands; want 40048 twice");
 }
 
+// Started with no sound server, so no recording device: the program says
+// so and that it listens as soon as one is there; the server comes and a
+// command is heard without the program being touched again.
+void microphoneLater(const Args& a)
+{
+    PlayerWindow player;
+    removeStore();
+    writeStore(canonicalStore({{"next track", "String holder", "Next Track"}}));
+    say(a, "lose-microphone");
+    Program p(a.program, "--verbose");
+    p.shown(kMain, 120000);
+    HWND box = nullptr;
+    require(waitUntil([&] { return (box = p.openBox()) != nullptr; }, 20000), "no message box without a microphone");
+    const std::string told = Program::boxText(box);
+    check(told.find("Quillmere Voice Command is not listening: there is no microphone (") == 0, "the box says: " + told);
+    check(told.find("It listens as soon as one is connected") != std::string::npos, "the box says: " + told);
+    p.answerBoxes();
+
+    say(a, "restore-microphone");
+    bool heard = false;
+    for (int attempt = 0; attempt < 3 && !heard; ++attempt) {
+        say(a, "next-track");
+        heard = waitUntil([&] { return !player.codes().empty(); }, 10000, &p);
+    }
+    check(heard, "\"next track\" was not heard once there was a microphone (said three times)");
+    check(p.boxes().size() == 1, "more boxes than the one about the microphone: " + show(p.boxes()));
+}
+
 // Asked for SAPI 5 where none is installed (Wine has none), the program says
 // so when it starts, and its windows work on.
 void sapiMissing(const Args& a)
@@ -197,6 +225,7 @@ const std::map<std::string, void (*)(const Args&)> kCases = {
     {"about-picture", aboutPicture},
     {"hears-commands", hearsCommands},
     {"microphone-lost", microphoneLost},
+    {"microphone-later", microphoneLater},
     {"sapi-missing", sapiMissing},
 };
 

@@ -819,8 +819,10 @@ void QtFrontEnd::notify(const std::string& message)
 {
     const QString body = text(message);
     NotifyDesktop(QString::fromUtf8(kAppTitle), body, [tray = QPointer<QSystemTrayIcon>(tray_), body] {
-        logEvent("no notification service took the notice; the tray icon shows it");
-        if (tray && tray->isVisible())
+        const bool shown = tray && tray->isVisible();
+        logEvent(shown ? "no notification service took the notice; the tray icon shows it"
+                       : "no notification service took the notice, and there is no tray icon to show it");
+        if (shown)
             tray->showMessage(QString::fromUtf8(kAppTitle), body, QSystemTrayIcon::Warning);
     });
 }

@@ -160,6 +160,29 @@ void microphoneLater(const Args& a)
     }
     check(heard, "\"next track\" was not heard once there was a microphone (said three times)");
     check(p.boxes().size() == 1, "more boxes than the one about the microphone: " + show(p.boxes()));
+
+    // The tray's Disable lets the recording device go; Enable takes it again.
+    // The script answers whether the sound server still has a recording.
+    auto trayMenu = [&](int downs) {
+        PostMessageA(p.shown(kMain), WM_APP + 1, 1, WM_RBUTTONUP);
+        HWND popup = nullptr;
+        require(waitUntil([&] { return (popup = p.openMenu()) != nullptr; }, 10000), "the tray icon's menu did not open");
+        std::vector<WPARAM> keys(static_cast<size_t>(downs), VK_DOWN);
+        keys.push_back(VK_RETURN);
+        Program::pressKeys(popup, keys);
+    };
+    auto recording = [&](const char* expected) {
+        say(a, std::string("recording-") + expected);
+        const std::string seen = readFile(a.shared + "\\recording-" + expected + ".said");
+        check(seen.rfind(expected, 0) == 0, std::string("the recording should be ") + expected + "; it is " + seen);
+    };
+    trayMenu(3); // Disable
+    check(waitUntil([&] { return p.boxes().size() == 2; }, 10000, &p), "Disable said nothing");
+    recording("closed");
+    trayMenu(4); // Enable
+    check(waitUntil([&] { return p.boxes().size() == 3; }, 10000, &p), "Enable said nothing");
+    recording("open");
+    checkEqual(p.boxes().back(), "Enabled", "the last box");
 }
 
 // Asked for SAPI 5 where none is installed (Wine has none), the program says

@@ -27,7 +27,7 @@ public:
 };
 
 // The ExitWindowsEx flags for a session option; nothing for options outside
-// the table. Every request is forced.
+// the table. No request is forced: the other programs are asked first.
 std::optional<uint32_t> ExitWindowsFlags(int32_t option);
 
 // Backends of this desktop, living for the whole run.

@@ -49,25 +49,12 @@ void report(DispatchContext& ctx, const std::string& phrase, const std::string& 
                            reason);
 }
 
-// Selects entry i in the three lists. Files that disagree can leave a list
-// shorter than the phrases; that entry is then reported instead of run.
-bool selectEntry(DispatchContext& ctx, int i, const std::string& phrase)
+// Entries are paired across the three lists by place alone. Lists of
+// different lengths come from store files that disagree, where a phrase may
+// stand beside another entry's target and command: then nothing is run.
+bool listsAgree(const CommandTable& t)
 {
-    CommandTable& t = ctx.table;
-    t.List1.setListIndex(i);
-    const bool haveTargets = t.List2.ListCount() > 0;
-    if (haveTargets && i >= t.List2.ListCount()) {
-        report(ctx, phrase, "", "dirs.txt holds no target for entry " + std::to_string(i + 1));
-        return false;
-    }
-    if (haveTargets)
-        t.List2.setListIndex(i);
-    if (i >= t.List3.ListCount()) {
-        report(ctx, phrase, t.List2.List(i), "desc.txt holds no command for entry " + std::to_string(i + 1));
-        return false;
-    }
-    t.List3.setListIndex(i);
-    return true;
+    return t.List2.ListCount() == t.count() && t.List3.ListCount() == t.count();
 }
 
 void carryOut(DispatchContext& ctx, const CommandKind& kind, const std::string& phrase, const std::string& target,
@@ -145,13 +132,23 @@ void DirectSR1_PhraseFinish(DispatchContext& ctx, int32_t, int32_t, int32_t, int
         t.List3.setListIndex(-1);
         return;
     }
+    if (!listsAgree(t)) {
+        if (eventLogEnabled())
+            logEvent(std::string("ignored ").append(logQuoted(phrase)).append(
+                ": the word list files hold different numbers of entries, so no phrase is carried out"));
+        return;
+    }
     bool matched = false;
     for (int i = 0; i < n; ++i) {
         const bool same = t.phrase(i) == phrase;
         matched = matched || same;
-        if (same && selectEntry(ctx, i, phrase)) {
+        // An edit while a message box waited may have shortened the lists.
+        if (same && listsAgree(t)) {
+            t.List1.setListIndex(i);
+            t.List2.setListIndex(i);
+            t.List3.setListIndex(i);
             const std::string kindText = t.List3.Text();
-            const std::string target = t.List2.ListCount() > 0 ? t.List2.List(i) : std::string();
+            const std::string target = t.List2.List(i);
             if (const CommandKind* kind = FindCommandKind(kindText))
                 carryOut(ctx, *kind, phrase, target, winamp, session);
             else if (eventLogEnabled())

@@ -1,5 +1,7 @@
 #include "UnheardPhrases.h"
 
+#include "TypedText.h"
+
 namespace qm {
 
 namespace {
@@ -24,7 +26,7 @@ std::string listed(const std::vector<std::string>& items, const char* separator,
         if (i)
             out += separator;
         // Only the opening of each: a phrase may be pages long.
-        const std::string item = opening(items[i]);
+        const std::string item = ShownText(opening(items[i]));
         out += quoted ? "\"" + item + "\"" : item;
     }
     if (items.size() > kShown)

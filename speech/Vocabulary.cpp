@@ -37,6 +37,13 @@ void readAllOrNothing(VocabularyContext& ctx)
     append(dest.List2, c2);
 }
 
+// Files that were read whole yet disagree in their number of entries.
+void tellDisagreement(VocabularyContext& ctx)
+{
+    if (const std::string warning = StoreReadWarning(ctx.paths); !warning.empty())
+        ctx.desktop.messageBox(warning);
+}
+
 } // namespace
 
 void ReloadVocabulary(VocabularyContext& ctx)
@@ -72,6 +79,7 @@ bool ReloadVocabularyOrReport(VocabularyContext& ctx)
         ReloadVocabulary(ctx);
         if (ctx.listening)
             ctx.listening->listening();
+        tellDisagreement(ctx);
         return true;
     } catch (const StoreError& e) {
         // Only the files failed: the recognizer was started before they were read.
@@ -88,6 +96,7 @@ bool ReloadVocabularyOrReport(VocabularyContext& ctx)
     }
     try {
         readAllOrNothing(ctx);
+        tellDisagreement(ctx);
     } catch (const std::exception& e) {
         ctx.desktop.messageBox("The word list could not be read: " + std::string(e.what()));
     }
@@ -98,6 +107,20 @@ bool RereadIfChangedOnDisk(VocabularyContext& ctx, bool restartRecognizer)
 {
     if (!StoreChangedOnDisk(ctx.paths))
         return false;
+    // A file that cannot be read now (another program moved it away, say)
+    // must not cost the user the table the program holds: that table stays,
+    // and the next save keeps what is on disk before writing it.
+    try {
+        ListBox l1("List1"), l2("List2"), l3("List3"), c1("List1"), c2("List2"), c3("List3");
+        CommandTable table{l1, l2, l3};
+        DisplayCopy copy{c1, c2, c3};
+        ReadStoreFiles(ctx.paths, table, copy);
+    } catch (const StoreError& e) {
+        ctx.desktop.messageBox("The word list changed on disk and could not be read again: " + std::string(e.what()) +
+                               "\r\n\r\nThe program keeps the word list it holds. Saving it first keeps the files "
+                               "now on disk as backups beside them.");
+        return false;
+    }
     EmptySixLists(ctx);
     if (restartRecognizer) {
         ReloadVocabularyOrReport(ctx);
@@ -105,6 +128,7 @@ bool RereadIfChangedOnDisk(VocabularyContext& ctx, bool restartRecognizer)
     }
     try {
         readAllOrNothing(ctx);
+        tellDisagreement(ctx);
     } catch (const std::exception& e) {
         ctx.desktop.messageBox("The word list could not be read: " + std::string(e.what()));
     }

@@ -37,7 +37,10 @@ bool ReloadVocabularyOrReport(VocabularyContext& ctx);
 // When a store file changed on disk since the program read or saved it (a
 // hand edit, a sync tool), empties the six lists and reads the store again,
 // restarting the recognizer on it when asked, so that the next edit or save
-// starts from what the files hold. Returns whether it read again.
+// starts from what the files hold. Returns whether it read again. When the
+// files cannot be read now (one was moved away), the lists stay as they are,
+// the user is told, and false is returned: the next save keeps the files on
+// disk as backups before writing the table.
 bool RereadIfChangedOnDisk(VocabularyContext& ctx, bool restartRecognizer);
 
 // Saves the Command table to the store files. Backups made first, or a

@@ -54,6 +54,12 @@ Stamp stampOf(const std::string& path);
 // truncates: an existing file, hidden or not, is left as it is.
 void createIfMissing(const std::string& path);
 
+// Throws, with the reason, when a save must not put new bytes where path
+// names: what it names (through any symbolic links) exists and is not a
+// regular file (a device, a pipe, a folder), or is read-only. A missing file
+// may be made.
+void requireReplaceable(const std::string& path);
+
 // Keeps the file that path names now under the name backup, which must not
 // exist yet; false, with nothing made, when it does. The original stays.
 bool keepAs(const std::string& path, const std::string& backup);
@@ -107,8 +113,10 @@ std::string uniqueSuffix();
 // Linux, so that the link stays a link; the path itself on Windows.
 std::string resolveTarget(const std::string& path);
 // Creates path, which must not exist and is never followed as a link, writes
-// the bytes and flushes them to the disk.
-void writeNew(const std::string& path, const std::string& bytes);
+// the bytes and flushes them to the disk. With like naming an existing file,
+// the new one gets its permissions (on Linux; Windows carries them over when
+// it replaces), so that a private file stays private.
+void writeNew(const std::string& path, const std::string& bytes, const std::string& like = {});
 bool exists(const std::string& path);
 // final takes temp's bytes; the old final file, if any, is kept as keep.
 // The replaced file's attributes and security stay where the system allows.

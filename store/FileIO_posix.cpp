@@ -152,6 +152,26 @@ void createIfMissing(const std::string& path)
     throw systemError(path, errno);
 }
 
+void requireReplaceable(const std::string& path)
+{
+    const std::string final = sys::resolveTarget(path);
+    struct stat st {};
+    if (::stat(final.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            return;
+        throw systemError(path, errno);
+    }
+    // A link is named with what it leads to, so that the user can find it.
+    const std::string what = final == path ? std::string() : "links to " + final + ", which ";
+    if (!S_ISREG(st.st_mode))
+        throw Error(path, what + (S_ISDIR(st.st_mode) ? std::string("is a folder, not a regular file") : notRegular(st)) +
+                              "; a save never replaces it");
+    // The owner's write bit too: root may write anything, yet a file its
+    // owner made read-only is meant to stay as it is.
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(final.c_str(), W_OK) != 0)
+        throw Error(path, what + "is read-only; a save never replaces a read-only file");
+}
+
 bool keepAs(const std::string& path, const std::string& backup)
 {
     // A second name for the very file: no copy, and nothing to go wrong
@@ -225,12 +245,23 @@ std::string resolveTarget(const std::string& path)
     throw systemError(path, ELOOP);
 }
 
-void writeNew(const std::string& path, const std::string& bytes)
+void writeNew(const std::string& path, const std::string& bytes, const std::string& like)
 {
-    Fd f{::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)};
+    struct stat old {};
+    const bool replacing = !like.empty() && ::stat(like.c_str(), &old) == 0;
+    // Private until the permissions of the file it replaces are set: a 0600
+    // file's bytes are never readable by others, not even for a moment.
+    Fd f{::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, replacing ? 0600 : 0644)};
     if (f.fd < 0)
         throw systemError(path, errno);
     try {
+        if (replacing) {
+            // Best effort: only root may give a file to another owner.
+            if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(f.fd, old.st_uid, old.st_gid) != 0) {
+            }
+            if (::fchmod(f.fd, old.st_mode & 07777) != 0)
+                throw systemError(path, errno);
+        }
         writeAll(f.fd, path, bytes.data(), bytes.size());
         syncAndClose(f, path);
     } catch (const Error&) {

@@ -105,6 +105,17 @@ void createIfMissing(const std::string& path)
     throw systemError(path, err);
 }
 
+void requireReplaceable(const std::string& path)
+{
+    const DWORD attrs = GetFileAttributesA(path.c_str());
+    if (attrs == INVALID_FILE_ATTRIBUTES)
+        return; // missing, made anew; any other failure shows in the save's own steps
+    if (attrs & FILE_ATTRIBUTE_DIRECTORY)
+        throw Error(path, "is a folder, not a regular file; a save never replaces it");
+    if (attrs & FILE_ATTRIBUTE_READONLY)
+        throw Error(path, "is read-only; a save never replaces a read-only file");
+}
+
 bool keepAs(const std::string& path, const std::string& backup)
 {
     if (CopyFileA(path.c_str(), backup.c_str(), TRUE))
@@ -137,7 +148,8 @@ std::string uniqueSuffix()
 
 std::string resolveTarget(const std::string& path) { return path; }
 
-void writeNew(const std::string& path, const std::string& bytes)
+// ReplaceFileA carries the replaced file's attributes and security over.
+void writeNew(const std::string& path, const std::string& bytes, const std::string&)
 {
     // CREATE_NEW fails on any existing name, so nothing planted is written through.
     Handle f{CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)};

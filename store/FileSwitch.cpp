@@ -187,10 +187,11 @@ void replaceAll(const std::string& journalFolder, const std::vector<Replacement>
             Move m;
             m.path = f.path;
             m.final = sys::resolveTarget(f.path);
+            requireReplaceable(f.path);
             m.temp = m.final + std::string(kTempTag) + suffix + std::string(kTempEnd);
             m.keep = m.final + std::string(kTempTag) + suffix + std::string(kKeepEnd);
             step(Step::WriteTemp, f.path);
-            sys::writeNew(m.temp, f.bytes);
+            sys::writeNew(m.temp, f.bytes, m.final);
             m.existed = sys::exists(m.final);
             moves.push_back(std::move(m));
         } catch (const Error& e) {

@@ -3,7 +3,9 @@
 #include "FileIO.h"
 #include "StoreLock.h"
 
+#include <algorithm>
 #include <ctime>
+#include <optional>
 
 namespace qm {
 
@@ -12,15 +14,79 @@ namespace {
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kWordsHeader = "[Grammer]\r\ntype=cfg\r\n[<start>]\r\n";
 
-std::string readStoreFile(const std::string& path, fileio::Stamp& stamp)
+constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
+
+bool startsWith(const std::string& s, std::string_view head) { return s.compare(0, head.size(), head) == 0; }
+
+// A UTF-8 byte-order mark is noted in mark; UTF-16 text, whose
+// every other byte is NUL, is refused rather than read as no entries.
+std::string readStoreFile(const std::string& path, fileio::Stamp& stamp, bool& mark)
 {
+    mark = false;
+    std::string bytes;
     try {
         auto r = fileio::readRegular(path);
         stamp = r.stamp;
-        return std::move(r.bytes);
+        bytes = std::move(r.bytes);
     } catch (const fileio::Error& e) {
+        // The start made every missing file, so this one went since.
+        if (!fileio::sys::exists(path))
+            throw StoreError(path, "is missing: another program moved or deleted it while this one ran (" +
+                                       e.reason() + ")");
         throw StoreError(path, e.reason());
     }
+    if (startsWith(bytes, "\xFF\xFE") || startsWith(bytes, "\xFE\xFF"))
+        throw StoreError(path, std::string("is UTF-16 text (it begins with the bytes ") +
+                                   (bytes[0] == '\xFF' ? "FF FE" : "FE FF") +
+                                   "), which a word list file cannot be: save it as plain text (UTF-8 or ANSI)");
+    mark = startsWith(bytes, kUtf8Mark); // StoreLines passes over it
+    return bytes;
+}
+
+std::string withMark(bool mark, std::string bytes) { return mark ? std::string(kUtf8Mark) + bytes : bytes; }
+
+bool endsWith(const std::string& s, std::string_view end)
+{
+    return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
+}
+
+// Whether a backup beside path already holds exactly the bytes path holds
+// now: files that stay in disagreement are kept once, not at every save.
+bool alreadyKept(const std::string& path, uint64_t size)
+{
+    const std::string folder = fileio::sys::folderOf(path);
+    const std::string prefix = path.substr(std::min(path.size(), folder.size() + 1)) + ".";
+    std::optional<std::string> bytes;
+    for (const auto& name : fileio::sys::namesIn(folder)) {
+        if (name.size() <= prefix.size() || !startsWith(name, prefix) || !endsWith(name, ".bak"))
+            continue;
+        const std::string backup = fileio::joinPath(folder, name);
+        if (fileio::stampOf(backup).size != size)
+            continue;
+        try {
+            if (!bytes)
+                bytes = fileio::readRegular(path).bytes;
+            if (fileio::readRegular(backup).bytes == *bytes)
+                return true;
+        } catch (const fileio::Error&) {
+            // Unreadable: a backup is made as if there were none.
+        }
+    }
+    return false;
+}
+
+// Each non-empty item, as the files lay them out.
+std::string ListFileBytes(const ListBox& items)
+{
+    std::string out;
+    for (const auto& item : items.Items()) {
+        if (item.empty())
+            continue;
+        out += item;
+        out += kCrLf;
+        out += kCrLf;
+    }
+    return out;
 }
 
 std::string storeFolder(const StorePaths& paths) { return fileio::sys::folderOf(paths.words); }
@@ -47,6 +113,8 @@ std::vector<std::string> keepBackups(const StorePaths& paths, bool onlyChanged)
         if (!onDisk.exists || onDisk.size == 0)
             continue; // nothing there to lose
         if (onlyChanged && onDisk == *seenStamp)
+            continue;
+        if (alreadyKept(*path, onDisk.size))
             continue;
         for (int n = 1;; ++n) {
             std::string name = *path + "." + stamp;
@@ -106,9 +174,9 @@ StorePaths EnsureStoreFiles(const std::string& storeDirectory)
 std::vector<std::string> StoreLines(const std::string& bytes)
 {
     std::vector<std::string> lines;
-    size_t start = 0;
+    size_t start = startsWith(bytes, kUtf8Mark) ? kUtf8Mark.size() : 0;
     const size_t n = bytes.size();
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = start; i < n; ++i) {
         if (bytes[i] != '\r' && bytes[i] != '\n')
             continue;
         if (i > start)
@@ -135,6 +203,8 @@ void ReadStoreFiles(const StorePaths& paths, CommandTable& table, DisplayCopy& c
     // whole; the stamps let a later look tell whether it changed since. A
     // read that cannot get the lock has not seen the files either.
     seen.clean = false;
+    seen.disagreement.clear();
+    seen.wordsMark = seen.dirsMark = seen.descMark = false;
     try {
         const StoreLock lock(storeFolder(paths), StoreLock::Mode::Shared);
         seen.words = fileio::stampOf(paths.words);
@@ -153,7 +223,7 @@ void readInto(const StorePaths& paths, CommandTable& table, DisplayCopy& copy, S
 {
     const int phrasesBefore = table.List1.ListCount(), targetsBefore = table.List2.ListCount(),
               kindsBefore = table.List3.ListCount();
-    const auto words = StoreLines(readStoreFile(paths.words, seen.words));
+    const auto words = StoreLines(readStoreFile(paths.words, seen.words, seen.wordsMark));
     appendEach(paths.words, words, [&](const std::string& line) {
         if (line.compare(0, kPhrasePrefix.size(), kPhrasePrefix) != 0)
             return;
@@ -162,13 +232,13 @@ void readInto(const StorePaths& paths, CommandTable& table, DisplayCopy& copy, S
         copy.List1.AddItem(std::move(phrase));
     });
 
-    const auto dirs = StoreLines(readStoreFile(paths.dirs, seen.dirs));
+    const auto dirs = StoreLines(readStoreFile(paths.dirs, seen.dirs, seen.dirsMark));
     appendEach(paths.dirs, dirs, [&](const std::string& line) {
         table.List2.AddItem(line);
         copy.List3.AddItem(TargetFileName(line));
     });
 
-    const auto desc = StoreLines(readStoreFile(paths.desc, seen.desc));
+    const auto desc = StoreLines(readStoreFile(paths.desc, seen.desc, seen.descMark));
     appendEach(paths.desc, desc, [&](const std::string& line) {
         table.List3.AddItem(line);
         copy.List2.AddItem(line);
@@ -178,8 +248,14 @@ void readInto(const StorePaths& paths, CommandTable& table, DisplayCopy& copy, S
                  targets = static_cast<size_t>(table.List2.ListCount() - targetsBefore),
                  kinds = static_cast<size_t>(table.List3.ListCount() - kindsBefore);
     if (phrases != targets || phrases != kinds) {
-        seen.why = "the three files hold different numbers of entries (words.txt " + entries(phrases) +
-                   ", dirs.txt " + entries(targets) + ", desc.txt " + entries(kinds) + ")";
+        const std::string counts =
+            "words.txt " + entries(phrases) + ", dirs.txt " + entries(targets) + ", desc.txt " + entries(kinds);
+        seen.why = "the three files hold different numbers of entries (" + counts + ")";
+        seen.disagreement =
+            "The word list files in " + storeFolder(paths) + " hold different numbers of entries: " + counts +
+            ".\r\n\r\nA phrase goes with the target and the command at the same place in the other two files, so "
+            "which belong to which cannot be told now: no spoken phrase is carried out until the three files hold "
+            "the same number of entries. Mend the files, then choose Enable or start the program again.";
         return;
     }
     seen.clean = true;
@@ -187,6 +263,8 @@ void readInto(const StorePaths& paths, CommandTable& table, DisplayCopy& copy, S
 }
 
 } // namespace
+
+std::string StoreReadWarning(const StorePaths& paths) { return paths.seen->disagreement; }
 
 bool StoreChangedOnDisk(const StorePaths& paths)
 {
@@ -237,11 +315,22 @@ SaveReport SaveStoreFiles(const StorePaths& paths, CommandTable& table)
     StoreSeen& seen = *paths.seen;
     table.List1.setListIndex(-1);
     const StoreLock lock(storeFolder(paths), StoreLock::Mode::Exclusive);
+    const int n = table.count();
+    const bool agree = table.List2.ListCount() == n && table.List3.ListCount() == n;
     std::vector<fileio::Replacement> files{
-        {paths.words, WordsFileBytes(table)},
-        {paths.dirs, ItemsFileBytes(table.List1, table.List2)},
-        {paths.desc, ItemsFileBytes(table.List1, table.List3)},
+        {paths.words, withMark(seen.wordsMark, WordsFileBytes(table))},
+        {paths.dirs, withMark(seen.dirsMark, agree ? ItemsFileBytes(table.List1, table.List2) : ListFileBytes(table.List2))},
+        {paths.desc, withMark(seen.descMark, agree ? ItemsFileBytes(table.List1, table.List3) : ListFileBytes(table.List3))},
     };
+    // Before any backup is made: a file that must not be replaced stops the
+    // save with nothing written.
+    for (const auto& f : files) {
+        try {
+            fileio::requireReplaceable(f.path);
+        } catch (const fileio::Error& e) {
+            throw StoreError(f.path, e.reason());
+        }
+    }
     SaveReport report;
     // Never write over bytes the program has not seen: keep them first.
     if (!seen.clean || StoreChangedOnDisk(paths)) {

@@ -44,4 +44,40 @@ private:
 // What the StoreError says when another program holds the lock too long.
 std::string BusyReason(bool writing);
 
+inline constexpr const char* kStoreOwnerName = "quillmere.owner";
+
+// The store's one program. The program that holds this for its whole run is
+// the one that works on the store folder: a later start on the same folder,
+// whatever its environment, finds it held, since the lock lives in the folder
+// itself. The lock file holds where the holder can be reached, so that a later
+// start can ask it to come forward. Apart from StoreLock, which every read and
+// save takes and gives back, and which the holder takes too.
+class StoreOwner {
+public:
+    // Opens the lock file, making it if need be. Throws StoreError naming it
+    // when it cannot be opened, or something other than a file stands there.
+    explicit StoreOwner(const std::string& storeDirectory);
+    ~StoreOwner();
+    StoreOwner(const StoreOwner&) = delete;
+    StoreOwner& operator=(const StoreOwner&) = delete;
+
+    // Takes the lock unless another program holds it; never waits. True once
+    // this one holds it, until it ends.
+    bool tryHold();
+    bool held() const { return held_; }
+
+    // The holder's word to later starts, replacing what an earlier holder left.
+    void publish(const std::string& address);
+    // What the holder published: "" before it has. At most kMaxAddress bytes.
+    std::string published() const;
+    static constexpr size_t kMaxAddress = 4096;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+    void* handle_ = nullptr; // the platform's handle of the open lock file
+    bool held_ = false;
+};
+
 } // namespace qm

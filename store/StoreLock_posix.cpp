@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -55,6 +56,51 @@ StoreLock::~StoreLock()
 {
     if (handle_)
         ::close(toFd(handle_)); // closing the last descriptor releases the lock
+}
+
+StoreOwner::StoreOwner(const std::string& storeDirectory) : path_(fileio::joinPath(storeDirectory, kStoreOwnerName))
+{
+    // As the store lock: no link followed, nothing inherited. Private: it
+    // tells where this user's program listens.
+    const int fd = ::open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0)
+        throw StoreError(path_, std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw StoreError(path_, "is not a plain file");
+    }
+    handle_ = toHandle(fd);
+}
+
+StoreOwner::~StoreOwner()
+{
+    if (handle_)
+        ::close(toFd(handle_));
+}
+
+bool StoreOwner::tryHold()
+{
+    while (!held_ && ::flock(toFd(handle_), LOCK_EX | LOCK_NB) != 0)
+        if (errno != EINTR)
+            return false;
+    held_ = true;
+    return true;
+}
+
+void StoreOwner::publish(const std::string& address)
+{
+    const int fd = toFd(handle_);
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, address.data(), address.size(), 0) != static_cast<ssize_t>(address.size()))
+        throw StoreError(path_, std::strerror(errno));
+}
+
+std::string StoreOwner::published() const
+{
+    std::string text(kMaxAddress, '\0');
+    const ssize_t got = ::pread(toFd(handle_), text.data(), text.size(), 0);
+    text.resize(got > 0 ? static_cast<size_t>(got) : 0);
+    return text;
 }
 
 } // namespace qm

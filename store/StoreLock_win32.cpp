@@ -56,4 +56,64 @@ StoreLock::~StoreLock()
         CloseHandle(static_cast<HANDLE>(handle_)); // closing the handle releases its locks
 }
 
+namespace {
+
+// The owner's lock is one byte far past anything published, so that others
+// can still read what the holder wrote.
+constexpr DWORD kOwnerByteHigh = 1;
+
+} // namespace
+
+StoreOwner::StoreOwner(const std::string& storeDirectory) : path_(fileio::joinPath(storeDirectory, kStoreOwnerName))
+{
+    HANDLE h = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        throw StoreError(path_, reason(GetLastError()));
+    if (GetFileType(h) != FILE_TYPE_DISK) {
+        CloseHandle(h);
+        throw StoreError(path_, "is not a plain file");
+    }
+    handle_ = h;
+}
+
+StoreOwner::~StoreOwner()
+{
+    if (handle_)
+        CloseHandle(static_cast<HANDLE>(handle_));
+}
+
+bool StoreOwner::tryHold()
+{
+    if (!held_) {
+        OVERLAPPED at{};
+        at.OffsetHigh = kOwnerByteHigh;
+        held_ = LockFileEx(static_cast<HANDLE>(handle_), LOCKFILE_FAIL_IMMEDIATELY | LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0,
+                           &at) != 0;
+    }
+    return held_;
+}
+
+void StoreOwner::publish(const std::string& address)
+{
+    HANDLE h = static_cast<HANDLE>(handle_);
+    LARGE_INTEGER zero{};
+    DWORD wrote = 0;
+    if (!SetFilePointerEx(h, zero, nullptr, FILE_BEGIN) || !SetEndOfFile(h) ||
+        !WriteFile(h, address.data(), static_cast<DWORD>(address.size()), &wrote, nullptr) || wrote != address.size())
+        throw StoreError(path_, reason(GetLastError()));
+}
+
+std::string StoreOwner::published() const
+{
+    std::string text(kMaxAddress, '\0');
+    OVERLAPPED at{};
+    DWORD got = 0;
+    if (!ReadFile(static_cast<HANDLE>(handle_), text.data(), static_cast<DWORD>(text.size()), &got, &at))
+        got = 0;
+    text.resize(got);
+    return text;
+}
+
 } // namespace qm

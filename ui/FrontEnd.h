@@ -2,6 +2,7 @@
 // What the window logic needs of a toolkit beyond the desktop services: native
 // windows for the form models, the pop-up menu, the tray icon, the end.
 #include "Form.h"
+#include "SessionCountdown.h"
 #include "TrayStatus.h"
 
 #include <cstddef>
@@ -34,6 +35,10 @@ public:
     virtual void notify(const std::string& text) { (void)text; }
     // Minimises a form's window to the task bar.
     virtual void minimize(Form& form) { (void)form; }
+    // The notice shown before the session ends, and the clock it counts down
+    // by; both live as long as the front end.
+    virtual SessionNoticeView& sessionNotice() = 0;
+    virtual SecondTicker& secondTicker() = 0;
     // Ends the event loop; the program then exits.
     virtual void quit() = 0;
 };

@@ -9,7 +9,9 @@
 
 namespace qm {
 
-WindowSet::WindowSet(Services s) : services(s), tray(kTrayTip), form1_(std::make_unique<Form1>(*this))
+WindowSet::WindowSet(Services s)
+    : services(s), tray(kTrayTip), sessionEnd(s.session, s.frontEnd.sessionNotice(), s.frontEnd.secondTicker()),
+      form1_(std::make_unique<Form1>(*this))
 {
     shownLook_.tip = kTrayTip;
     listening.changed = [this](ListeningState::State state) {
@@ -150,7 +152,7 @@ VocabularyContext WindowSet::vocabulary()
 
 DispatchContext WindowSet::dispatch()
 {
-    return DispatchContext{form1_->table(), form1_->Image1, *this, services.desktop, services.player, services.session,
+    return DispatchContext{form1_->table(), form1_->Image1, *this, services.desktop, services.player, sessionEnd,
                            [this](const std::string& text) { services.frontEnd.notify(text); }};
 }
 

@@ -7,6 +7,7 @@
 #include "FrontEnd.h"
 #include "ListeningState.h"
 #include "Recognizer.h"
+#include "SessionCountdown.h"
 #include "StoreFiles.h"
 #include "TrayStatus.h"
 #include "Vocabulary.h"
@@ -39,6 +40,8 @@ public:
     ListeningState listening;
     // The tray icon's picture and tip; a test may give it another clock.
     TrayStatus tray;
+    // A spoken session end waits here, with its notice, before it is sent.
+    SessionCountdown sessionEnd;
 
     // Runs the start-up: the main window's load, the tray icon, the main
     // window shown, and a notice when the desktop has no notification area.

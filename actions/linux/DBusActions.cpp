@@ -1,5 +1,6 @@
 // The player is an MPRIS 2 media player on the session bus, the session is
-// ended through logind on the system bus.
+// ended through the desktop's session manager (SessionManagers.cpp), or
+// through logind on the system bus where the desktop has none.
 //
 // One request (a player command, a session end) has one deadline for all of
 // its calls together: the caller, the UI thread, expects a command to have been
@@ -14,6 +15,7 @@
 // even before a QCoreApplication exists, though the program always creates one
 // first all the same.
 #include "Backends.h"
+#include "SessionManagers.h"
 
 #include <QDBusConnection>
 #include <QDBusError>
@@ -311,6 +313,10 @@ public:
 
     std::string requestSessionEnd(int32_t option, uint32_t) override
     {
+        if (option != 0 && option != 1 && option != 2 && option != 8)
+            return {};
+        if (auto answer = AskDesktopSessionManager(option))
+            return *answer;
         // The flags only matter to the other desktop. logind has no "force";
         // requests are non-interactive, so nothing waits on a password prompt.
         const Deadline deadline(kRequestBudget);

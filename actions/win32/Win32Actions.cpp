@@ -1,6 +1,7 @@
 // The player is reached through its main window's class name, the session
 // through the process token and ExitWindowsEx.
 #include "Backends.h"
+#include "EventLog.h"
 
 #include <windows.h>
 
@@ -47,6 +48,11 @@ public:
 
     std::string requestSessionEnd(int32_t, uint32_t flags) override
     {
+        if (eventLogEnabled()) {
+            char hex[16];
+            wsprintfA(hex, "0x%X", flags);
+            logEvent(std::string("ExitWindowsEx with flags ") + hex + ((flags & EWX_FORCE) ? ", forced" : ", not forced"));
+        }
         if (ExitWindowsEx(flags, 0xFFFFFFFFu))
             return {};
         return "Windows refused the request (error " + std::to_string(GetLastError()) + ")";

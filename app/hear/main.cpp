@@ -3,6 +3,7 @@
 // prints every phrase it hears: <file> TAB <ms> TAB <phrase>, where ms is how
 // far into the file the engine had read when it reported the phrase.
 #include "app/hear/WavFile.h"
+#include "speech/TypedText.h"
 #include "speech/sphinx/SphinxRecognizer.h"
 
 #include <cstdint>
@@ -46,10 +47,12 @@ int main(int argc, char** argv) {
         std::cerr << "quillmere-hear: " << e.what() << "\n";
         return 2;
     }
-    for (const auto& w : recognizer.unknownWords()) std::cerr << "quillmere-hear: unknown word: " << w << "\n";
-    for (const auto& p : recognizer.unheardPhrases()) std::cerr << "quillmere-hear: cannot hear phrase: " << p << "\n";
+    for (const auto& w : recognizer.unknownWords())
+        std::cerr << "quillmere-hear: unknown word: " << qm::ShownText(w) << "\n";
+    for (const auto& p : recognizer.unheardPhrases())
+        std::cerr << "quillmere-hear: cannot hear phrase: " << qm::ShownText(p) << "\n";
     for (const auto& p : recognizer.longPhrases())
-        std::cerr << "quillmere-hear: phrase too long to hear: " << p.substr(0, 60) << "\n";
+        std::cerr << "quillmere-hear: phrase too long to hear: " << qm::ShownText(p.substr(0, 60)) << "\n";
 
     const Clip* current = nullptr;
     std::uint64_t fileStart = 0;

@@ -1,5 +1,7 @@
 #include "SingleInstance.h"
 
+#include "StoreFiles.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -7,13 +9,11 @@
 #include <QLocalSocket>
 #include <QThread>
 
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 
-#include <fcntl.h>
-#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qm {
@@ -24,27 +24,61 @@ const QByteArray kRequest = "forward\n";
 const QByteArray kAnswer = "ok\n";
 
 // A start that finds the store taken waits this long for the holder to
-// listen; the holder may still be in its own start-up.
-constexpr std::chrono::seconds kClaimWait{15};
+// answer: the holder may still be loading its speech model and grammar
+// before its event loop runs (a few seconds; a grammar of tens of thousands
+// of phrases, or a machine busy with other work, takes longer). The same
+// wait as the Windows program's for the first one's window. A holder that is
+// stopped never answers.
+constexpr std::chrono::seconds kClaimWait{30};
+constexpr int kConnectWaitMs = 2000;
 
-QString socketPathFor(const std::string& storeDirectory)
+bool privateFolder(const QByteArray& path)
+{
+    struct stat st {};
+    return ::lstat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
+// A folder for the socket that nobody else can write in: the runtime folder
+// when it is the user's own, else one made for the purpose in the temporary
+// folder. Empty when neither can be had (another user took the name).
+QString socketFolder()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (QDir::isAbsolutePath(runtime) && privateFolder(QFile::encodeName(runtime)))
+        return runtime;
+    const QString own = QDir::tempPath() + QStringLiteral("/quillmere-%1").arg(::getuid());
+    const QByteArray name = QFile::encodeName(own);
+    ::mkdir(name.constData(), 0700); // already there is fine: checked next
+    return privateFolder(name) ? own : QString();
+}
+
+QString socketName(const std::string& storeDirectory)
 {
     const QString dir = QString::fromStdString(storeDirectory);
     QString canonical = QFileInfo(dir).canonicalFilePath();
     if (canonical.isEmpty())
         canonical = QDir::cleanPath(QDir(dir).absolutePath());
-    const QByteArray key = QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
-    // The runtime folder is the user's own; the shared temporary folder needs
-    // the user's id in the name so users do not meet.
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && QFileInfo(runtime).isDir())
-        return runtime + QStringLiteral("/quillmere-") + QString::fromLatin1(key);
-    return QDir::tempPath() + QStringLiteral("/quillmere-%1-").arg(::getuid()) + QString::fromLatin1(key);
+    return QStringLiteral("quillmere-") +
+           QString::fromLatin1(QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+}
+
+// The other end of a connected socket runs as this user.
+bool peerIsThisUser(qintptr fd)
+{
+    ucred cred{};
+    socklen_t size = sizeof cred;
+    return ::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 && cred.uid == ::getuid();
 }
 
 } // namespace
 
-SingleInstance::SingleInstance(const std::string& storeDirectory) : socketPath_(socketPathFor(storeDirectory))
+bool PrivateSocketFolder(const QString& socketPath)
+{
+    return QDir::isAbsolutePath(socketPath) && privateFolder(QFile::encodeName(QFileInfo(socketPath).path()));
+}
+
+SingleInstance::SingleInstance(const std::string& storeDirectory) : storeDirectory_(storeDirectory)
 {
     server_.setSocketOptions(QLocalServer::UserAccessOption);
     QObject::connect(&server_, &QLocalServer::newConnection, [this] { serve(); });
@@ -53,59 +87,81 @@ SingleInstance::SingleInstance(const std::string& storeDirectory) : socketPath_(
 SingleInstance::~SingleInstance()
 {
     server_.close();
-    if (lockFd_ >= 0)
-        ::close(lockFd_);
 }
 
 SingleInstance::Outcome SingleInstance::claim()
 {
+    try {
+        owner_ = std::make_unique<StoreOwner>(storeDirectory_);
+    } catch (const StoreError& e) {
+        // Without the lock nothing tells two starts apart; the start-up's
+        // own reading of the store says what is wrong with the folder.
+        std::fprintf(stderr, "quillmere: %s\n", e.what());
+        return Outcome::First;
+    }
     const auto giveUp = std::chrono::steady_clock::now() + kClaimWait;
     for (;;) {
-        if (askRunningOne())
-            return Outcome::HandedOver;
-        if (takeLock()) {
-            // A socket left by a program that was killed answers nobody.
-            QLocalServer::removeServer(socketPath_);
-            if (!server_.listen(socketPath_))
-                std::fprintf(stderr, "quillmere: later starts cannot reach this one: %s: %s\n",
-                             qPrintable(socketPath_), qPrintable(server_.errorString()));
+        if (owner_->tryHold()) {
+            listen();
             return Outcome::First;
         }
+        const QString address = QFile::decodeName(QByteArray::fromStdString(owner_->published()));
+        if (!address.isEmpty() && askRunningOne(address, giveUp))
+            return Outcome::HandedOver;
         if (std::chrono::steady_clock::now() >= giveUp)
             return Outcome::NoAnswer;
         QThread::msleep(100);
     }
 }
 
-bool SingleInstance::askRunningOne()
+void SingleInstance::listen()
 {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath_);
-    if (!socket.waitForConnected(2000))
-        return false;
-    socket.write(kRequest);
-    socket.waitForBytesWritten(2000);
-    // The answer says the window came forward. A holder that is connected but
-    // slow to answer still runs: it gets the request when its loop is free.
-    while (socket.bytesAvailable() < kAnswer.size() && socket.waitForReadyRead(5000)) {
+    // What an earlier holder noted is stale from now on.
+    try {
+        owner_->publish({});
+    } catch (const StoreError& e) {
+        std::fprintf(stderr, "quillmere: later starts cannot reach this one: %s\n", e.what());
+        return;
     }
-    return true;
+    const QString folder = socketFolder();
+    if (folder.isEmpty()) {
+        std::fprintf(stderr, "quillmere: later starts cannot reach this one: no private folder for its socket\n");
+        return;
+    }
+    socketPath_ = folder + QLatin1Char('/') + socketName(storeDirectory_);
+    // A socket left by a program that was killed answers nobody.
+    QLocalServer::removeServer(socketPath_);
+    if (!server_.listen(socketPath_)) {
+        std::fprintf(stderr, "quillmere: later starts cannot reach this one: %s: %s\n", qPrintable(socketPath_),
+                     qPrintable(server_.errorString()));
+        return;
+    }
+    try {
+        owner_->publish(QFile::encodeName(socketPath_).toStdString());
+    } catch (const StoreError& e) {
+        std::fprintf(stderr, "quillmere: later starts cannot reach this one: %s\n", e.what());
+    }
 }
 
-bool SingleInstance::takeLock()
+bool SingleInstance::askRunningOne(const QString& path, std::chrono::steady_clock::time_point giveUp)
 {
-    if (lockFd_ < 0) {
-        // Close-on-exec: a program started from here must not keep the lock
-        // once this one has ended.
-        const QByteArray path = QFile::encodeName(socketPath_ + QStringLiteral(".lock"));
-        lockFd_ = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (lockFd_ < 0) {
-            // Without a lock file the socket alone keeps later starts away.
-            std::fprintf(stderr, "quillmere: %s: %s\n", path.constData(), std::strerror(errno));
-            return true;
-        }
-    }
-    return ::flock(lockFd_, LOCK_EX | LOCK_NB) == 0;
+    // Only a socket that nobody but this user could have put there, held by
+    // a program of this user's: another user's socket must not make this
+    // start end.
+    if (!PrivateSocketFolder(path))
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(kConnectWaitMs) || !peerIsThisUser(socket.socketDescriptor()))
+        return false;
+    socket.write(kRequest);
+    socket.waitForBytesWritten(kConnectWaitMs);
+    // Only the answer says that the window came forward; a holder still in
+    // its start-up answers once its loop runs.
+    while (socket.bytesAvailable() < kAnswer.size() && socket.state() == QLocalSocket::ConnectedState &&
+           std::chrono::steady_clock::now() < giveUp)
+        socket.waitForReadyRead(500);
+    return socket.read(kAnswer.size()) == kAnswer;
 }
 
 void SingleInstance::serve()

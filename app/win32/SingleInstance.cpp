@@ -1,6 +1,7 @@
 #include "SingleInstance.h"
 
 #include "FormWindow.h"
+#include "StoreFiles.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -41,6 +42,14 @@ std::string SingleInstance::MutexName(const std::string& storeDirectory)
 
 SingleInstance::SingleInstance(const std::string& storeDirectory)
 {
+    try {
+        owner_ = std::make_unique<StoreOwner>(storeDirectory);
+        first_ = owner_->tryHold();
+        return;
+    } catch (const StoreError&) {
+        // The folder takes no lock file: the start-up's own reading of the
+        // store says what is wrong with it.
+    }
     mutex_ = CreateMutexA(nullptr, FALSE, MutexName(storeDirectory).c_str());
     first_ = !(mutex_ && GetLastError() == ERROR_ALREADY_EXISTS);
 }

@@ -1,11 +1,14 @@
 #pragma once
-// One program per store folder. The first start owns a named mutex named
-// after the store folder; a later start finds the first one's main window,
-// asks it to come forward, and ends.
+// One program per store folder. The store folder's own lock (StoreOwner)
+// decides which start runs; a later start finds the first one's main window,
+// asks it to come forward, and ends. Where no lock file can be made in the
+// store folder, a named mutex named after the folder decides instead.
+#include "StoreLock.h"
 #include "WindowSet.h"
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 namespace qm {
@@ -25,10 +28,11 @@ public:
     // False when no such window answers in time.
     bool bringFirstForward();
 
-    // The mutex's name, from the store folder's path.
+    // The fallback mutex's name, from the store folder's path.
     static std::string MutexName(const std::string& storeDirectory);
 
 private:
+    std::unique_ptr<StoreOwner> owner_;
     HANDLE mutex_ = nullptr;
     bool first_ = true;
 };

@@ -1,5 +1,6 @@
 #include "DeleteByPattern.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -44,6 +45,40 @@ private:
 
 std::string reason(int err) { return std::strerror(err); }
 
+// A path component "..": a step up, out of the folder the pattern starts in.
+bool hasParentStep(const std::string& dir)
+{
+    size_t at = 0;
+    while (at <= dir.size()) {
+        const size_t end = std::min(dir.find('/', at), dir.size());
+        if (dir.compare(at, end - at, "..") == 0)
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// The path with every link followed, or "" (errno set) when it leads nowhere.
+std::string realPath(const std::string& path)
+{
+    if (path.empty())
+        return {};
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return {};
+    std::string out = resolved;
+    std::free(resolved);
+    return out;
+}
+
+// Whether path is folder or lies below it; both are real paths.
+bool inside(const std::string& path, const std::string& folder)
+{
+    if (folder == "/")
+        return true;
+    return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || path[folder.size()] == '/');
+}
+
 } // namespace
 
 bool WildcardMatch(const char* p, const char* s)
@@ -85,28 +120,52 @@ std::string HomeFolder()
     return "/";
 }
 
-DeleteOutcome DeleteFilesByPattern(const std::string& pattern) { return DeleteFilesByPattern(pattern, HomeFolder()); }
-
-DeleteOutcome DeleteFilesByPattern(const std::string& pattern, const std::string& relativeTo)
+DeleteOutcome DeleteFilesByPattern(const std::string& pattern, const std::string& home,
+                                   const std::string& storeDirectory)
 {
     DeleteOutcome out;
     if (pattern.empty()) {
         out.error = "no file name was given";
         return out;
     }
-    const auto slash = pattern.rfind('/');
-    const std::string name = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
+    // "~" names the home folder, as in an opened target.
+    std::string path = pattern;
+    if (path == "~" || path.rfind("~/", 0) == 0)
+        path = home + path.substr(1);
+    const auto slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (name.empty()) {
         out.error = pattern + ": no file name was given";
         return out;
     }
-    std::string dir = slash == std::string::npos ? "" : (slash == 0 ? "/" : pattern.substr(0, slash));
+    std::string dir = slash == std::string::npos ? "" : (slash == 0 ? "/" : path.substr(0, slash));
+    if (hasParentStep(dir)) {
+        out.error = pattern + ": \"..\" is not allowed in a pattern: only files inside the home folder are deleted";
+        return out;
+    }
     if (dir.empty() || dir[0] != '/')
-        dir = relativeTo + (dir.empty() ? "" : "/" + dir);
+        dir = home + (dir.empty() ? "" : "/" + dir);
+
+    // Where the folder really is, through every link on the way.
+    const std::string real = realPath(dir);
+    if (real.empty()) {
+        out.error = dir + ": " + reason(errno);
+        return out;
+    }
+    const std::string realHome = realPath(home);
+    if (!inside(real, realHome.empty() ? home : realHome)) {
+        out.error = pattern + ": " + real + " is outside the home folder " + home +
+                    ": only files inside the home folder are deleted";
+        return out;
+    }
+    if (const std::string store = realPath(storeDirectory); !store.empty() && inside(real, store)) {
+        out.error = pattern + ": " + real + " holds the program's own word list, whose files a command never deletes";
+        return out;
+    }
 
     // Listing, checking and unlinking all go through this one handle, so the
     // folder cannot be swapped for another one half-way.
-    Fd folder(::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Fd folder(::open(real.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (folder.get() < 0) {
         out.error = dir + ": " + reason(errno);
         return out;

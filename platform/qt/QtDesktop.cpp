@@ -49,7 +49,13 @@ std::string QtDesktop::openTarget(const std::string& target, NativeHandle)
 
 DeleteOutcome QtDesktop::deleteByPattern(const std::string& pattern)
 {
-    return DeleteFilesByPattern(pattern);
+    std::string store;
+    try {
+        store = LinuxStoreDirectory();
+    } catch (const std::exception&) {
+        // No store folder: there is nothing of the program's to keep safe.
+    }
+    return DeleteFilesByPattern(pattern, HomeFolder(), store);
 }
 
 void QtDesktop::messageBox(const std::string& text)

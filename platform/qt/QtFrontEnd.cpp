@@ -4,6 +4,7 @@
 #include "DesktopNotification.h"
 #include "EventLog.h"
 #include "Form1.h"
+#include "KeyboardNavigation.h"
 #include "QtDesktop.h"
 #include "WindowPlacement.h"
 
@@ -362,6 +363,7 @@ void QtFrontEnd::bind(Form& form)
     for (size_t i = 1; i < tabOrder.size(); ++i)
         QWidget::setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
     w.fitCaptions();
+    SetUpKeyboard(form, top, [this](const Control& c) { return widget(c); }, main_ == &form);
 
     form.setObserver([this, &w](Change c, int) {
         switch (c) {

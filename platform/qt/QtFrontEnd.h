@@ -3,6 +3,7 @@
 // the model through its observer, and user input handed back to the model,
 // which raises the form's handler.
 #include "FrontEnd.h"
+#include "SessionNotice.h"
 
 #include <QIcon>
 #include <QPointer>
@@ -54,6 +55,8 @@ public:
     void notify(const std::string& text) override;
     void minimize(Form& form) override;
     void quit() override;
+    SessionNoticeView& sessionNotice() override { return notice_; }
+    SecondTicker& secondTicker() override { return notice_; }
 
     // The native side, for the program's own start-up code and for tests.
     QWidget* window(const Form& form) const;
@@ -93,6 +96,7 @@ private:
     Form1* main_ = nullptr;                // the tray icon's events go to the main window
     QSystemTrayIcon* tray_ = nullptr;
     QObject* trayWatch_ = nullptr;
+    QtSessionNotice notice_;
 };
 
 } // namespace qm

@@ -34,30 +34,117 @@ std::string Win32Desktop::openTarget(const std::string& target, NativeHandle own
     return "the shell could not open it: " + systemMessage(static_cast<DWORD>(code));
 }
 
-DeleteOutcome Win32Desktop::deleteByPattern(const std::string& pattern)
+namespace {
+
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// A path component "..": a step up, out of the folder the pattern starts in.
+bool hasParentStep(const std::string& folder)
+{
+    size_t at = 0;
+    while (at <= folder.size()) {
+        size_t end = folder.find_first_of("\\/", at);
+        if (end == std::string::npos)
+            end = folder.size();
+        if (folder.compare(at, end - at, "..") == 0)
+            return true;
+        at = end + 1;
+    }
+    return false;
+}
+
+// "C:\x", "C:x", "\x" and "\\server\share\x" name their folder themselves.
+bool namesItsFolder(const std::string& path)
+{
+    return (path.size() >= 2 && path[1] == ':') || (!path.empty() && isSeparator(path[0]));
+}
+
+// Where a folder really is, through junctions and links, in capitals;
+// empty when it cannot be opened.
+std::string finalFolder(const std::string& folder)
+{
+    HANDLE h = CreateFileA(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return {};
+    std::vector<char> buf(32768);
+    const DWORD n = GetFinalPathNameByHandleA(h, buf.data(), static_cast<DWORD>(buf.size()), FILE_NAME_NORMALIZED);
+    CloseHandle(h);
+    if (n == 0 || n >= buf.size())
+        return {};
+    std::string path(buf.data(), n);
+    CharUpperBuffA(path.data(), static_cast<DWORD>(path.size()));
+    while (!path.empty() && isSeparator(path.back()))
+        path.pop_back();
+    return path;
+}
+
+bool inside(const std::string& path, const std::string& folder)
+{
+    return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || isSeparator(path[folder.size()]));
+}
+
+} // namespace
+
+std::string ProfileFolder()
+{
+    char buf[MAX_PATH + 1];
+    const DWORD n = GetEnvironmentVariableA("USERPROFILE", buf, sizeof buf);
+    return n > 0 && n < sizeof buf ? std::string(buf, n) : std::string();
+}
+
+DeleteOutcome DeleteFilesByPattern(const std::string& pattern, const std::string& profile,
+                                   const std::string& storeDirectory)
 {
     DeleteOutcome out;
-    auto sep = pattern.find_last_of("\\/:");
-    const std::string prefix = sep == std::string::npos ? "" : pattern.substr(0, sep + 1);
+    std::string path = pattern;
+    // "~\" is the user's profile folder, and a relative pattern is taken from
+    // it: never from wherever the program happened to be started.
+    const bool tilde = path == "~" || (path.size() >= 2 && path[0] == '~' && isSeparator(path[1]));
+    if (tilde || (!path.empty() && !namesItsFolder(path))) {
+        if (profile.empty()) {
+            out.error = pattern + ": the profile folder is not known";
+            return out;
+        }
+        path = tilde ? profile + path.substr(1) : profile + "\\" + path;
+    }
+    auto sep = path.find_last_of("\\/:");
+    const std::string prefix = sep == std::string::npos ? "" : path.substr(0, sep + 1);
+    if (hasParentStep(prefix)) {
+        out.error = pattern + ": \"..\" is not allowed in a pattern";
+        return out;
+    }
+    // The word list lives in the store folder: no command deletes it.
+    if (const std::string store = finalFolder(storeDirectory); !store.empty() && !prefix.empty()) {
+        if (const std::string folder = finalFolder(prefix); !folder.empty() && inside(folder, store)) {
+            out.error = pattern + ": " + prefix + " holds the program's own word list, whose files a command never deletes";
+            return out;
+        }
+    }
     WIN32_FIND_DATAA found{};
-    HANDLE h = FindFirstFileA(pattern.c_str(), &found);
+    HANDLE h = FindFirstFileA(path.c_str(), &found);
     int files = 0;
     if (h != INVALID_HANDLE_VALUE) {
         do {
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 continue;
             ++files;
-            const std::string path = prefix + found.cFileName;
-            if (DeleteFileA(path.c_str()))
+            const std::string file = prefix + found.cFileName;
+            if (DeleteFileA(file.c_str()))
                 ++out.deleted;
             else if (out.error.empty())
-                out.error = path + ": " + systemMessage(GetLastError());
+                out.error = file + ": " + systemMessage(GetLastError());
         } while (FindNextFileA(h, &found));
         FindClose(h);
     }
     if (files == 0)
         out.error = pattern + ": no file matches";
     return out;
+}
+
+DeleteOutcome Win32Desktop::deleteByPattern(const std::string& pattern)
+{
+    return DeleteFilesByPattern(pattern, ProfileFolder(), storeDirectory());
 }
 
 namespace {

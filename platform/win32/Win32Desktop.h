@@ -19,4 +19,15 @@ public:
 // The Windows directory, however long.
 std::string WindowsDirectory();
 
+// The user's profile folder (USERPROFILE); empty when unknown.
+std::string ProfileFolder();
+
+// Deletes the files that pattern names ("*" and "?" in its last part), never
+// folders. "~\" and a relative pattern start from the profile folder; a
+// pattern holding ".." and one whose folder is the store folder, or lies in
+// it, also through a junction, delete nothing and say why. Other folders are
+// named as the user wrote them.
+DeleteOutcome DeleteFilesByPattern(const std::string& pattern, const std::string& profile,
+                                   const std::string& storeDirectory);
+
 } // namespace qm

@@ -2,6 +2,7 @@
 
 #include "Recognizer.h"
 #include "SapiRecognizer.h"
+#include "TypedText.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -69,7 +70,7 @@ std::string RefusedPhrasesMessage(const std::vector<std::string>& phrases)
     std::string text = phrases.size() == 1 ? "The speech recognizer refused this phrase, so it cannot be heard:"
                                            : "The speech recognizer refused these phrases, so they cannot be heard:";
     for (size_t i = 0; i < phrases.size() && i < kShown; ++i)
-        text += "\r\n\"" + phrases[i] + "\"";
+        text += "\r\n\"" + ShownText(phrases[i]) + "\"";
     if (phrases.size() > kShown)
         text += "\r\nand " + std::to_string(phrases.size() - kShown) + " more";
     return text + "\r\n\r\nThe other phrases are heard as usual.";

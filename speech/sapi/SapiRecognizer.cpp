@@ -2,6 +2,7 @@
 
 #include "GrammarReader.h"
 #include "SapiGrammar.h"
+#include "TypedText.h"
 #include "Win32Error.h"
 
 #include <windows.h>
@@ -171,19 +172,26 @@ struct EventWindow {
 
 } // namespace
 
-std::vector<SapiPhrase> SapiGrammarPhrases(const std::vector<std::string>& phrases)
+std::vector<SapiPhrase> SapiGrammarPhrases(const std::vector<std::string>& phrases, std::vector<int>* unsayable)
 {
     std::vector<SapiPhrase> spoken;
     std::unordered_set<std::wstring> heard;
+    // The blanks that separate words; any other control byte refuses the phrase.
+    static const wchar_t kBlanks[] = L" \t\n\v\f\r";
     for (size_t i = 0; i < phrases.size(); ++i) {
+        if (HoldsStrayControl(phrases[i])) {
+            if (unsayable)
+                unsayable->push_back(static_cast<int>(i));
+            continue;
+        }
         const std::wstring wide = wideFromAnsi(phrases[i]);
         std::wstring words;
         size_t pos = 0;
         while (pos < wide.size()) {
-            const size_t start = wide.find_first_not_of(L" \t", pos);
+            const size_t start = wide.find_first_not_of(kBlanks, pos);
             if (start == std::wstring::npos)
                 break;
-            const size_t end = std::min(wide.find_first_of(L" \t", start), wide.size());
+            const size_t end = std::min(wide.find_first_of(kBlanks, start), wide.size());
             if (!words.empty())
                 words += L' ';
             words.append(wide, start, end - start);
@@ -312,7 +320,8 @@ struct SapiRecognizer::Engine {
     // positions are returned.
     std::vector<int> load(const std::vector<std::string>& phrases)
     {
-        const std::vector<SapiPhrase> spoken = SapiGrammarPhrases(phrases);
+        std::vector<int> unsayable;
+        const std::vector<SapiPhrase> spoken = SapiGrammarPhrases(phrases, &unsayable);
         SapiGrammarBuild build = BuildSapiGrammar(spoken, [&]() -> std::unique_ptr<SapiGrammarDraft> {
             auto draft = std::make_unique<ComDraft>(context.get(), ++lastGrammarId);
             if (!draft->made())
@@ -320,6 +329,8 @@ struct SapiRecognizer::Engine {
             return draft;
         });
         grammar.reset(static_cast<ComDraft*>(build.grammar.release()));
+        build.refused.insert(build.refused.end(), unsayable.begin(), unsayable.end());
+        std::sort(build.refused.begin(), build.refused.end());
         return build.refused;
     }
 

@@ -32,7 +32,11 @@ struct SapiPhrase {
 // Phrases that differ only in letter case or in their blanks sound the same,
 // so only the first of them in file order is given to the engine and is the
 // one reported. A phrase without words cannot be spoken and is left out.
-std::vector<SapiPhrase> SapiGrammarPhrases(const std::vector<std::string>& phrases);
+// A phrase holding a NUL or another control byte that is no blank cannot be
+// said either, and would reach the engine cut short at its NUL: it is left
+// out and its position added to unsayable, for the user to be told.
+std::vector<SapiPhrase> SapiGrammarPhrases(const std::vector<std::string>& phrases,
+                                           std::vector<int>* unsayable = nullptr);
 
 // True when the SAPI 5 in-process recognizer can be created and Windows
 // lists a default speech recognition engine. Call with COM initialised.

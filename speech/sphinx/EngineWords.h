@@ -17,7 +17,8 @@ public:
 
     ps_decoder_t* engine() const { return ps_; }
     // The engine's phones for word ("word(2)" for its second
-    // pronunciation), blank-separated; null when the engine lacks it. The
+    // pronunciation), blank-separated; null when the engine lacks it, or
+    // when the name holds a NUL, which the engine would read cut short. The
     // engine never forgets or changes a word, so an answer stays true.
     const std::string* phones(const std::string& word);
     bool knows(const std::string& word) { return phones(word) != nullptr; }

@@ -2,6 +2,7 @@
 
 #include "speech/sphinx/EngineWords.h"
 #include "speech/sphinx/Pronouncer.h"
+#include "speech/TypedText.h"
 
 #include <pocketsphinx.h>
 #include <sphinxbase/bitvec.h>
@@ -46,8 +47,11 @@ struct Lexicon {
     const WordSource& dictionary;
 };
 
-// The engine knows the word, or learns it now from the dictionary file.
+// The engine knows the word, or learns it now from the dictionary file. A
+// name with a parenthesis is how the dictionary names a word's other
+// pronunciations ("read(2)"), never a word typed in a phrase.
 bool known(const Lexicon& lx, const std::string& w) {
+    if (w.find('(') != std::string::npos) return false;
     if (lx.engine.knows(w)) return true;
     return lx.dictionary && lx.dictionary(w) && lx.engine.knows(w);
 }
@@ -66,6 +70,8 @@ bool lookup(const Lexicon& lx, const std::string& token, std::vector<std::string
         if (c == '-' || c == '.' || c == '_') {
             if (!cur.empty()) parts.push_back(std::move(cur));
             cur.clear();
+            // One past the most a phrase may say is enough to refuse it.
+            if (parts.size() > PhraseGrammar::kMaxWords) break;
         } else {
             cur += c;
         }
@@ -106,6 +112,9 @@ std::string wordName(const std::string& w) {
 // pronunciations added to the dictionary for those it lacks. False when the
 // token cannot be pronounced.
 bool wordsOfToken(const Lexicon& lx, const std::string& typed, std::vector<std::string>& out) {
+    // A word with a NUL or another control byte in it cannot be said, and
+    // must not reach the engine, which would read "open\0the" as "open".
+    if (HoldsStrayControl(typed)) return false;
     if (lookup(lx, lowered(typed), out)) return true;
     // Longer than any word or number anyone reads out in one go.
     if (typed.size() > kMaxTokenLength) return false;
@@ -126,6 +135,19 @@ bool wordsOfToken(const Lexicon& lx, const std::string& typed, std::vector<std::
     return true;
 }
 
+// The phrase cut at blanks, nothing trimmed.
+std::vector<std::string> blankSeparated(const std::string& phrase) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < phrase.size()) {
+        while (i < phrase.size() && isBlank(static_cast<unsigned char>(phrase[i]))) ++i;
+        const std::size_t start = i;
+        while (i < phrase.size() && !isBlank(static_cast<unsigned char>(phrase[i]))) ++i;
+        if (i > start) out.push_back(phrase.substr(start, i - start));
+    }
+    return out;
+}
+
 std::string joined(const std::vector<std::string>& words) {
     std::string out;
     for (const auto& w : words) {
@@ -137,10 +159,10 @@ std::string joined(const std::vector<std::string>& words) {
 
 }  // namespace
 
-std::vector<std::string> splitPhrase(const std::string& phrase) {
+std::vector<std::string> splitPhrase(const std::string& phrase, std::size_t maxWords) {
     std::vector<std::string> words;
     std::size_t i = 0;
-    while (i < phrase.size()) {
+    while (i < phrase.size() && words.size() < maxWords) {
         while (i < phrase.size() && isBlank(static_cast<unsigned char>(phrase[i]))) ++i;
         std::size_t start = i;
         while (i < phrase.size() && !isBlank(static_cast<unsigned char>(phrase[i]))) ++i;
@@ -172,9 +194,20 @@ PhraseGrammar::PhraseGrammar(const std::vector<std::string>& list, EngineWords& 
     auto key = [](int s, int w) { return (static_cast<std::uint64_t>(s) << 32) | static_cast<std::uint32_t>(w); };
 
     for (std::size_t idx = 0; idx < list.size(); ++idx) {
+        // A control byte is no punctuation to trim: the phrase is refused,
+        // with the words that hold one named.
+        if (HoldsStrayControl(list[idx])) {
+            for (const std::string& w : blankSeparated(list[idx]))
+                if (HoldsStrayControl(w) && unknownSeen.insert(lowered(w)).second) unknown_.push_back(lowered(w));
+            unheard_.push_back(list[idx]);
+            continue;
+        }
         std::vector<std::string> words;
         bool ok = true;
-        for (const auto& tok : splitPhrase(list[idx])) {
+        // Every word typed is at least one word said: one past the most a
+        // phrase may say is enough to refuse it, however long the line.
+        const std::vector<std::string> tokens = splitPhrase(list[idx], kMaxWords + 1);
+        for (const auto& tok : tokens) {
             if (!wordsOfToken(lx, tok, words)) {
                 ok = false;
                 if (const std::string w = lowered(tok); unknownSeen.insert(w).second) unknown_.push_back(w);
@@ -183,7 +216,7 @@ PhraseGrammar::PhraseGrammar(const std::vector<std::string>& list, EngineWords& 
             // costs time and memory.
             if (words.size() > kMaxWords) break;
         }
-        if (words.size() > kMaxWords) {
+        if (words.size() > kMaxWords || tokens.size() > kMaxWords) {
             tooLong_.push_back(list[idx]);
             continue;
         }
@@ -243,7 +276,9 @@ fsg_model_t* PhraseGrammar::makeFsg(EngineWords& engine, const char* name) const
     };
     for (std::size_t w = 0; w < wordList_.size(); ++w) {
         firstPhone.push_back(firstPhoneOf(wordList_[w]));
-        for (int k = 2;; ++k) {
+        // The engine answers for whole names only (EngineWords), so this ends
+        // with the word's last pronunciation; the bound is for safety alone.
+        for (int k = 2; k <= kMaxPronunciations; ++k) {
             std::string alt = wordList_[w] + "(" + std::to_string(k) + ")";
             std::string phone = firstPhoneOf(alt);
             if (phone.empty()) break;

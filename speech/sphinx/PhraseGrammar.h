@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -17,8 +18,9 @@ class EngineWords;
 
 // Splits a phrase on blanks into words with punctuation trimmed from both
 // ends of each ("Open, Notepad!" -> Open Notepad); symbols that are read out
-// stay ("50%", "C++"). Words that are only punctuation vanish.
-std::vector<std::string> splitPhrase(const std::string& phrase);
+// stay ("50%", "C++"). Words that are only punctuation vanish. Stops after
+// maxWords words.
+std::vector<std::string> splitPhrase(const std::string& phrase, std::size_t maxWords = SIZE_MAX);
 // The same words in lower case.
 std::vector<std::string> normalisePhrase(const std::string& phrase);
 
@@ -31,6 +33,10 @@ public:
     PhraseGrammar() = default;
     // More spoken words than this and a phrase is left out (tooLong()).
     static constexpr std::size_t kMaxWords = 50;
+    // The most pronunciations the grammar takes of one word: the dictionary
+    // has at most 4 ("read", "live" ...), and the words the pronouncer adds
+    // have one.
+    static constexpr int kMaxPronunciations = 16;
 
     // Reads each phrase into words of the decoder's dictionary; words the
     // dictionary lacks are given a pronunciation and added to it. Phrases

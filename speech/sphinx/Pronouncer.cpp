@@ -1,4 +1,5 @@
 #include "speech/sphinx/Pronouncer.h"
+#include "speech/TypedText.h"
 
 #include <flite/flite.h>
 
@@ -79,6 +80,8 @@ Pronouncer::~Pronouncer() {
 }
 
 std::vector<SpokenWord> Pronouncer::spell(const std::string& typed) const {
+    // flite reads a C string: what follows a NUL would go unsaid.
+    if (HoldsStrayControl(typed)) return {};
     const std::string token = plainLatin(typed);
     bool digits = false;
     for (unsigned char c : token) {

@@ -23,7 +23,8 @@ public:
 
     // The words spoken for one token as typed (case kept: "ICQ" is spelled
     // out, "Icq" is read as a word). Empty when the token holds nothing that
-    // can be pronounced (no Latin letters or digits).
+    // can be pronounced (no Latin letters or digits), or holds a NUL or
+    // another control byte.
     std::vector<SpokenWord> spell(const std::string& token) const;
 
 private:

@@ -32,8 +32,14 @@ void removeScratchDirsAtExit() {
 
 bool ScratchDir::create(const std::string& prefix) {
     if (!path_.empty()) return true;
+    removeStale(prefix);
     path_ = makeFolder(prefix);
     if (path_.empty()) return false;
+    if (!holdFolder()) {
+        removeFolder();
+        path_.clear();
+        return false;
+    }
     LiveDirs& l = live();
     std::lock_guard<std::mutex> hold(l.lock);
     static const bool registered = std::atexit(removeScratchDirsAtExit) == 0;

@@ -16,7 +16,15 @@ public:
     ScratchDir& operator=(const ScratchDir&) = delete;
 
     // Makes a new folder named from prefix; false when none can be made.
+    // First removes the folders of this prefix that programs of this user
+    // left behind when they were killed (removeStale).
     bool create(const std::string& prefix);
+    // Removes the folders named from prefix that were made here by programs
+    // that have ended: each is known by its owner file, which a running
+    // program holds locked. Only this user's own private folders are
+    // touched, never through a link; a folder without an owner file is
+    // left alone.
+    static void removeStale(const std::string& prefix);
     // Empty until create() succeeds. "/" separates on both systems.
     const std::string& path() const { return path_; }
     // True when the folder is there and still ours alone. Makes it again
@@ -31,11 +39,18 @@ private:
     // The system's part of create(): a new folder, named from prefix, that
     // only this user can enter; "" when none can be made.
     static std::string makeFolder(const std::string& prefix);
+    // Puts the owner file, held for as long as this program runs, into the
+    // new folder; false when it cannot.
+    bool holdFolder();
+    // The owner file's name inside the folder; the engine's files are
+    // numbered, so it meets none of them.
+    static constexpr const char* kOwnerFile = "owner.lock";
     // Removes the folder and what is in it; path_ is left as it was.
     void removeFolder();
     friend void removeScratchDirsAtExit();
 
     std::string path_;
+    void* owner_ = nullptr;  // the open owner file: the system's handle
 };
 
 }  // namespace qm::sphinx

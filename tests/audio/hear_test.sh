@@ -73,6 +73,25 @@ sox cmd0.wav trimmed.wav reverse silence 1 0.005 0.5% reverse
 speech_end=$(( $(soxi -s trimmed.wav) / 16 ))
 [ "${first_ms:-0}" -ge "$speech_end" ] || fail "event at $first_ms ms, before the phrase ended at $speech_end ms"
 
+# --- Odd bytes in words.txt: a NUL inside a word once made the grammar build
+# loop for ever, growing by tens of megabytes a second. Every such phrase is
+# left out and named, and the others are heard as usual.
+{
+    printf '[Grammer]\r\ntype=cfg\r\n[<start>]\r\n<start>=open the notes\r\n<start>=open\x00the notes\r\n'
+    printf '<start>=\x00\r\n<start>=close \x1b[31mred\x7f\r\n<start>=open \xff\xfe\xc0\xaf\r\n'
+    printf '<start>=%s\r\n\r\n' "$(head -c 200000 /dev/zero | tr '\0' 'a' | sed 's/aa/a-/g')"
+} > odd_words.txt
+say en-us 165 "open the notes" notes.wav
+timeout 120 "$hear" odd_words.txt notes.wav > odd.tsv 2> odd_err.txt
+rc=$?
+[ "$rc" -eq 0 ] || fail "odd bytes: exit $rc: $(head -c 500 odd_err.txt)"
+[ "$(cut -f3 odd.tsv)" = "open the notes" ] || fail "odd bytes: heard [$(cat odd.tsv)], not \"open the notes\""
+for named in 'cannot hear phrase: open\x00the notes' 'cannot hear phrase: \x00' \
+             'cannot hear phrase: close \x1b[31mred\x7f' 'unknown word: open\x00the' 'phrase too long to hear: a-a-a'; do
+    grep -qF "$named" odd_err.txt || fail "odd bytes: not named: $named (got: $(head -c 500 odd_err.txt))"
+done
+grep -qF "$(printf 'cannot hear phrase: open \xff\xfe\xc0\xaf')" odd_err.txt || fail "odd bytes: invalid UTF-8 not named"
+
 # --- Near misses: talk that shares words with the phrases, or is one word
 # of a phrase ("back" of "go back"), each file on its own, says nothing. A
 # regression pin for the rejection, in voices and a speed that the rejection

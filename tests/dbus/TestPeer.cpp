@@ -3,6 +3,7 @@
 //   qm_dbus_test_peer player BUS_NAME   an MPRIS 2 media player under BUS_NAME
 //   qm_dbus_test_peer login1            logind's manager and its session objects
 //   qm_dbus_test_peer notifications     the desktop's notification service
+//   qm_dbus_test_peer session DESKTOP   the session manager of gnome, kde, ksmserver or xfce
 //
 // It records every request it receives (property reads excepted) and answers
 // them the way the real service would, rejecting wrong argument types. With
@@ -22,6 +23,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <sys/prctl.h>
 
@@ -267,6 +269,78 @@ protected:
     }
 };
 
+// The desktops' session managers, each with its own names and signatures.
+// Settings: Refuse (b) answers every request with an error, as a manager does
+// when a program holds the session end back.
+class SessionManager : public Peer {
+public:
+    struct Method {
+        const char* name;
+        const char* signature;
+    };
+    SessionManager(QString path, QString interface, std::vector<Method> methods)
+        : path_(std::move(path)), interface_(std::move(interface)), methods_(std::move(methods))
+    {
+        settings_[QStringLiteral("Refuse")] = false;
+    }
+
+    static SessionManager* of(const QString& desktop)
+    {
+        if (desktop == QLatin1String("gnome"))
+            return new SessionManager(QStringLiteral("/org/gnome/SessionManager"), QStringLiteral("org.gnome.SessionManager"),
+                                      {{"Logout", "u"}, {"Shutdown", ""}, {"Reboot", ""}});
+        if (desktop == QLatin1String("kde"))
+            return new SessionManager(QStringLiteral("/Shutdown"), QStringLiteral("org.kde.Shutdown"),
+                                      {{"logout", ""}, {"logoutAndShutdown", ""}, {"logoutAndReboot", ""}});
+        if (desktop == QLatin1String("ksmserver"))
+            return new SessionManager(QStringLiteral("/KSMServer"), QStringLiteral("org.kde.KSMServerInterface"),
+                                      {{"logout", "iii"}});
+        if (desktop == QLatin1String("xfce"))
+            return new SessionManager(QStringLiteral("/org/xfce/SessionManager"), QStringLiteral("org.xfce.Session.Manager"),
+                                      {{"Logout", "bb"}, {"Shutdown", "b"}, {"Restart", "b"}});
+        return nullptr;
+    }
+    static QString serviceOf(const QString& desktop)
+    {
+        if (desktop == QLatin1String("gnome"))
+            return QStringLiteral("org.gnome.SessionManager");
+        if (desktop == QLatin1String("kde"))
+            return QStringLiteral("org.kde.Shutdown");
+        if (desktop == QLatin1String("ksmserver"))
+            return QStringLiteral("org.kde.ksmserver");
+        return QStringLiteral("org.xfce.SessionManager");
+    }
+    const QString& path() const { return path_; }
+
+protected:
+    QDBusMessage serve(const QDBusMessage& message) override
+    {
+        if (message.path() != path_ || message.interface() != interface_)
+            return unknown(message);
+        for (const Method& m : methods_) {
+            if (message.member() != QLatin1String(m.name))
+                continue;
+            if (message.signature() != QLatin1String(m.signature))
+                return invalidArgs(message);
+            // "Logout 1", "Logout false true", "Shutdown true", "logout".
+            QString call = message.member();
+            for (const QVariant& a : message.arguments())
+                call += QLatin1Char(' ') + (a.typeId() == QMetaType::Bool ? QString::fromLatin1(a.toBool() ? "true" : "false")
+                                                                         : a.toString());
+            calls_ << call;
+            if (settings_.value(QStringLiteral("Refuse")).toBool())
+                return message.createErrorReply(QStringLiteral("org.gnome.SessionManager.NotInRunning"),
+                                                QStringLiteral("a program holds the session end back"));
+            return message.createReply();
+        }
+        return unknown(message);
+    }
+
+private:
+    QString path_, interface_;
+    std::vector<Method> methods_;
+};
+
 int fail(const char* what)
 {
     std::fprintf(stderr, "qm_dbus_test_peer: %s\n", what);
@@ -296,8 +370,14 @@ int main(int argc, char** argv)
         peer = new Notifications;
         busName = QStringLiteral("org.freedesktop.Notifications");
         objectPath = QStringLiteral("/org/freedesktop/Notifications");
+    } else if (SessionManager* manager = args.size() == 3 && args.at(1) == QLatin1String("session")
+                                               ? SessionManager::of(args.at(2))
+                                               : nullptr) {
+        peer = manager;
+        busName = SessionManager::serviceOf(args.at(2));
+        objectPath = manager->path();
     } else {
-        return fail("usage: qm_dbus_test_peer player BUS_NAME | login1 | notifications");
+        return fail("usage: qm_dbus_test_peer player BUS_NAME | login1 | notifications | session gnome|kde|ksmserver|xfce");
     }
     peer->setParent(&app);
 

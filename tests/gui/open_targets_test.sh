@@ -3,10 +3,10 @@
 # from a FIFO. Each Open entry's target must start what a user expects, seen
 # from outside: programs on a private PATH and a fake xdg-open write marks.
 # The failures that show no box (a target that cannot start, no media player,
-# no logind) must each leave one log line naming phrase, target and cause,
-# and the desktop's notification service (a stand-in on the private session
-# bus) is asked to show the cause. A "Message Prompt" with markup shows it as
-# typed.
+# no logind once the session end's notice is answered) must each leave one log
+# line naming the cause, and the desktop's notification service (a stand-in on
+# the private session bus) is asked to show the cause. A "Message Prompt" with
+# markup shows it as typed.
 #   open_targets_test.sh QUILLMERE_TEST GRAB_TOOL ARTIFACT_DIR TEST_PEER BUS_CONFIG
 program=$1 grab=$2 artifacts=$3 peer=$4 bus_config=$5
 source "$(dirname "$0")/xvfb_session.sh"
@@ -60,14 +60,13 @@ failures=(
   "no such program|qm-nowhere --flag|Open|no program \"qm-nowhere\" on PATH|Could not open qm-nowhere --flag: "
   "not a program|~/notes file.txt --now|Open|no such file|Could not open ~/notes file.txt --now: "
   "next song|String holder|Next Track|no media player is running|No media player is running"
-  "log me off|String holder|Log Off|no system bus|"
 )
 entries=()
 for c in "${cases[@]}" "${failures[@]}"; do
   IFS='|' read -r phrase target kind _ <<<"$c"
   entries+=("$phrase|$target|$kind")
 done
-entries+=("call home|Call <b>Mum</b>|Message Prompt")
+entries+=("call home|Call <b>Mum</b>|Message Prompt" "log me off|String holder|Log Off")
 qm_store "${entries[@]}"
 
 fifo=$QM_TMP/phrases
@@ -112,6 +111,16 @@ for c in "${failures[@]}"; do
     qm_log "notice: $told"
   fi
 done
+# A session end waits behind its notice; Now (Tab, Enter) sends it, and the
+# refusal is logged then.
+say "log me off"
+notice=$(qm_wait_window 20 "Log Off - Quillmere Voice Command") || qm_fail "no notice for \"log me off\""
+xdotool windowfocus --sync "$notice" 2>/dev/null
+xdotool key Tab Return
+qm_wait 10 grep -qF "quillmere: failed Log Off: " "$QM_APP_LOG" || qm_fail "no log line \"failed Log Off: …\""
+logged=$(grep -F "quillmere: failed Log Off: " "$QM_APP_LOG")
+[[ $logged == *"no system bus"* ]] || qm_fail "the line for \"log me off\" does not say \"no system bus\": $logged"
+qm_log "$logged"
 sleep 0.5
 [ -z "$(qm_app_windows "Quillmere Voice Command")" ] || qm_fail "a failed command opened a box; a notice tells of it"
 grep -q '^QM_MESSAGE' "$QM_APP_LOG" && qm_fail "a message box was reported: $(grep '^QM_MESSAGE' "$QM_APP_LOG")"

@@ -6,6 +6,9 @@
 //      QM_EXPOSED <unix time in ns>   when the main window is first exposed
 //      QM_MESSAGE <text>              for each message box, line breaks as \n
 //      QM_MESSAGE_FORMAT <plain|rich|auto>  and how it renders that text
+//      QM_BUTTON <text> <x> <y> <width> <height>  for each button of the
+//                                     session-end notice when it shows, in
+//                                     pixels inside its window
 #include "CommandLine.h"
 #include "DesktopApp.h"
 #include "Form1.h"
@@ -17,6 +20,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 #include <QWindow>
 
@@ -54,6 +58,17 @@ protected:
                 report("QM_MESSAGE_FORMAT", f == Qt::PlainText ? QStringLiteral("plain")
                                             : f == Qt::RichText ? QStringLiteral("rich")
                                                                 : QStringLiteral("auto"));
+            } else if (auto* notice = qobject_cast<QWidget*>(watched);
+                       notice && notice->isWindow() && notice->objectName() == QLatin1String("sessionNotice")) {
+                for (QPushButton* b : notice->findChildren<QPushButton*>()) {
+                    const QRect r(b->mapTo(notice, QPoint(0, 0)), b->size());
+                    report("QM_BUTTON", QStringLiteral("%1 %2 %3 %4 %5")
+                                            .arg(b->text())
+                                            .arg(r.x())
+                                            .arg(r.y())
+                                            .arg(r.width())
+                                            .arg(r.height()));
+                }
             }
         } else if (e->type() == QEvent::Expose && watched == main && !exposed && main->isExposed()) {
             exposed = true;

@@ -3,6 +3,7 @@
 # same as Exit, status 0 and no save, also while a start-up box waits. A
 # hand edit made to words.txt while the program runs must survive the end,
 # as it does after Exit (closing the window would write the table over it).
+# The scores folder that SIGKILL leaves behind goes at the next start.
 #   signals_test.sh PROGRAM VERSION
 program=$1 version=$2
 source "$(dirname "$0")/xvfb_session.sh"
@@ -52,4 +53,21 @@ for signal in TERM INT; do
   end_with "$signal" "after a hand edit"
   cmp -s "$words" "$QM_TMP/words.expected" || qm_fail "SIG$signal saved the table over the hand edit"
 done
+
+# SIGKILL leaves the engine's scores folder behind; the next start removes it.
+scores() { ls -d "$XDG_RUNTIME_DIR"/quillmere-scores-* 2>/dev/null; }
+[ -z "$(scores)" ] || qm_fail "SIGTERM or SIGINT left a scores folder: $(scores)"
+qm_start_app "$program"
+qm_wait_window 90 "Quillmere Voice Vuredizara Program" >/dev/null || qm_fail "the main window did not appear"
+qm_wait 30 eval '[ -n "$(scores)" ]' || qm_fail "the engine keeps no folder in $XDG_RUNTIME_DIR"
+killed=$(scores)
+kill -KILL "$QM_APP_PID"
+wait "$QM_APP_PID" 2>/dev/null
+[ -d "$killed" ] || qm_fail "the killed program's folder went by itself"
+qm_start_app "$program"
+qm_wait_window 90 "Quillmere Voice Vuredizara Program" >/dev/null || qm_fail "the main window did not appear after SIGKILL"
+[ ! -e "$killed" ] || qm_fail "the next start left the killed program's folder $killed"
+[ "$(scores | wc -l)" -eq 1 ] || qm_fail "the scores folders are not one: $(scores | xargs)"
+end_with TERM "after a start that cleaned up after SIGKILL"
+qm_log "a scores folder left by SIGKILL is removed at the next start"
 qm_log "pass"

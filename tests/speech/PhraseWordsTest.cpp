@@ -112,6 +112,52 @@ TEST_F(Grammar, APhraseOfMoreThanFiftySpokenWordsIsLeftOut) {
     EXPECT_EQ(decoder_->phraseIndexOf("volume up"), 4);
 }
 
+// Whatever bytes a line of words.txt holds, the grammar is built at once:
+// each phrase is heard, or left out and named. A NUL inside a word once sent
+// the grammar build round its loop over a word's pronunciations for ever.
+TEST_F(Grammar, OddBytesAreAWordOrRefusedWithThePhraseNamed) {
+    using namespace std::string_literals;
+    std::string hyphens = "a", spaced = "go";
+    while (hyphens.size() < (1u << 20)) hyphens += "-a";
+    while (spaced.size() < (1u << 20)) spaced += " go";
+    const std::string controls(1 << 20, '\x01');
+    struct {
+        const char* what;
+        std::string phrase;
+        Words unknown;  // empty: the phrase is too long instead
+    } cases[] = {
+        {"NUL inside a word", "open\0the notes"s, {"open\0the"s}},
+        {"NUL alone", "\0"s, {"\0"s}},
+        {"NUL ending a word", "open\0 notes"s, {"open\0"s}},
+        {"NULs between words", "open \0\0 notes"s, {"\0\0"s}},
+        {"control byte at a word's edge", "\x01open the notes", {"\x01open"}},
+        {"escape sequence", "open \x1b[31mred", {"\x1b[31mred"}},
+        {"DEL", "open\x7fnotes", {"open\x7fnotes"}},
+        {"a megabyte of one control byte", controls, {controls}},
+        {"bytes that are no UTF-8", "open \xff\xfe", {"\xff\xfe"}},
+        {"UTF-8 cut short", "open caf\xc3", {"caf\xc3"}},
+        {"overlong UTF-8 slash", "open \xc0\xaf", {"\xc0\xaf"}},
+        {"a megabyte of hyphenated words", hyphens, {}},
+        {"a megabyte of words", spaced, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        decoder_->setPhrases({"open the notes", c.phrase, "volume up"});
+        if (c.unknown.empty()) {
+            EXPECT_EQ(decoder_->longPhrases(), Words{c.phrase});
+            EXPECT_TRUE(decoder_->unheardPhrases().empty());
+        } else {
+            EXPECT_EQ(decoder_->unheardPhrases(), Words{c.phrase});
+            EXPECT_EQ(decoder_->unknownWords(), c.unknown);
+            EXPECT_TRUE(decoder_->longPhrases().empty());
+        }
+        EXPECT_EQ(decoder_->hearablePhraseCount(), 2u);
+        EXPECT_EQ(decoder_->phraseIndexOf("open the notes"), 0);
+        EXPECT_EQ(decoder_->phraseIndexOf("volume up"), 2);
+        EXPECT_EQ(decoder_->phraseIndexOf("open"), -1) << "nothing cut short at a NUL is heard";
+    }
+}
+
 TEST_F(Grammar, ReloadForgetsThePreviousList) {
     decoder_->setPhrases({"\xd0\x9c\xd0\xb8\xd1\x80", "play music"});
     decoder_->setPhrases({"stop music", "play music"});

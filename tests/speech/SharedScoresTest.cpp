@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -49,10 +51,10 @@ std::vector<std::string> verdicts(const Pcm& pcm, int sharedScoreFrames, const f
                       std::to_string(r.marginPerFrame) + " worst=" + std::to_string(r.worstWordMargin) +
                       " again=" + std::to_string(r.measuredAgain));
         // Nothing the engine made of the speech stays on disk after a
-        // decision.
+        // decision; the owner file says whose the folder is.
         int files = 0;
         for (const auto& d : fs::directory_iterator(tmp))
-            for ([[maybe_unused]] const auto& f : fs::directory_iterator(d.path())) ++files;
+            for (const auto& f : fs::directory_iterator(d.path())) files += f.path().filename() != "owner.lock";
         *mostFiles = std::max(*mostFiles, files);
     });
     EXPECT_EQ(feed(decoder, pcm), "");
@@ -143,7 +145,7 @@ TEST(SharedScores, TheFolderIsOursAloneAndGoesWhenTheProgramExits) {
     EXPECT_TRUE(fs::is_empty(folders.tmp()));
     const fs::path folder = scoreFolders(run)[0];
 
-    fs::remove(folder);
+    fs::remove_all(folder);
     EXPECT_EQ(feed(decoder, pcm), "");
     EXPECT_EQ(heard, std::vector<std::string>{"take a note"});
     EXPECT_TRUE(fs::is_directory(folder)) << "made again";
@@ -165,6 +167,49 @@ TEST(SharedScores, TheFolderIsOursAloneAndGoesWhenTheProgramExits) {
         },
         testing::ExitedWithCode(3), "");
     EXPECT_TRUE(scoreFolders(run).empty()) << "the folder outlived a program that ended through exit()";
+}
+
+// A program that is killed leaves its folder behind; the next start removes
+// it, and only it: not a running program's, not a folder without an owner
+// file (as older programs made them), not what a link of the same name leads
+// to.
+TEST(SharedScores, AKilledProgramsFolderGoesAtTheNextStart) {
+    TempFolders folders;
+    const fs::path run = folders.root() / "run", elsewhere = folders.root() / "elsewhere";
+    fs::create_directories(run);
+    fs::permissions(run, fs::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    EXPECT_EXIT(
+        {
+            new qm::sphinx::SphinxDecoder(std::vector<std::string>{"take a note"});
+            std::raise(SIGKILL);
+        },
+        testing::KilledBySignal(SIGKILL), "");
+    ASSERT_EQ(scoreFolders(run).size(), 1u) << "a killed program leaves its folder";
+    const fs::path killed = scoreFolders(run)[0];
+
+    const fs::path older = run / "quillmere-scores-older", link = run / "quillmere-scores-link";
+    fs::create_directories(older);
+    fs::permissions(older, fs::perms::owner_all);
+    std::ofstream(older / "000000001.sen") << "x";
+    fs::create_directories(elsewhere);
+    std::ofstream(elsewhere / "owner.lock") << "";
+    std::ofstream(elsewhere / "kept") << "x";
+    fs::create_directory_symlink(elsewhere, link);
+
+    qm::sphinx::SphinxDecoder next(std::vector<std::string>{"take a note"});
+    EXPECT_FALSE(fs::exists(killed)) << "the killed program's folder is still there";
+    EXPECT_TRUE(fs::exists(older / "000000001.sen"));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_TRUE(fs::exists(elsewhere / "kept"));
+    std::vector<fs::path> running;
+    for (const fs::path& f : scoreFolders(run))
+        if (f != older && f != link) running.push_back(f);
+    ASSERT_EQ(running.size(), 1u);
+
+    qm::sphinx::SphinxDecoder another(std::vector<std::string>{"go back"});
+    EXPECT_TRUE(fs::is_directory(running[0])) << "a start removed a running program's folder";
+    EXPECT_EQ(scoreFolders(run).size(), 4u);
 }
 
 }  // namespace

@@ -43,13 +43,17 @@ std::set<std::string> listTree(const fs::path& root)
     return out;
 }
 
-// The user's home and, beside it, the folder the program was started in.
+const char* const kStore = "home/.local/share/quillmere";
+
+// The user's home with the program's store in it and, beside it, the folder
+// the program was started in.
 void plantTree(const test::TestFolder& t)
 {
     for (const char* name : {"home/a.txt", "home/b.txt", "home/.hidden.txt", "home/.profile", "home/star*name.txt",
                              "home/starter.txt", "home/caf\xC3\xA9.txt", "home/\xE6\x97\xA5\xE6\x9C\xAC.txt",
                              "home/folder/inner.txt", "home/folder/.dot.txt", "outside/target.txt", "work/a.txt",
-                             "work/c.txt"}) {
+                             "work/c.txt", "home/.local/share/quillmere/words.txt",
+                             "home/.local/share/quillmere/quillmere.lock"}) {
         fs::create_directories(fs::path(t.file(name)).parent_path());
         t.write(name, "x");
     }
@@ -58,6 +62,8 @@ void plantTree(const test::TestFolder& t)
     fs::create_symlink("a.txt", t.file("home/link.txt"));
     fs::create_symlink(t.file("outside/target.txt"), t.file("home/far.txt"));
     fs::create_directory_symlink(t.file("home/folder"), t.file("home/linkdir"));
+    fs::create_directory_symlink(t.file("outside"), t.file("home/outlink"));
+    fs::create_directory_symlink(t.file(kStore), t.file("home/storelink"));
 }
 
 class ScopedEnvironment {
@@ -109,10 +115,26 @@ TEST(DeleteByPattern, DeletesOnlyPlainFilesThePatternNames)
         {"caf?.txt", {"home/caf\xC3\xA9.txt"}, false},
         {"??.txt", {"home/\xE6\x97\xA5\xE6\x9C\xAC.txt"}, false},
         {"?.txt", {"home/a.txt", "home/b.txt"}, false},
+        // "~/" is the home folder, as in an opened target.
+        {"~/a.txt", {"home/a.txt"}, false},
+        {"~/folder/*", {"home/folder/inner.txt"}, false},
         // A folder the user names through a link is the folder it leads to.
         {"linkdir/*.txt", {"home/folder/inner.txt"}, false},
         {"@/home/folder/*", {"home/folder/inner.txt"}, false},
-        {"@/work/*", {"work/a.txt", "work/c.txt"}, false},
+        // Nothing outside the home folder: not by "..", not by a link that
+        // leads out, not by a path to elsewhere.
+        {"../outside/*", {}, true},
+        {"~/../work/*", {}, true},
+        {"folder/../a.txt", {}, true},
+        {"outlink/*", {}, true},
+        {"outlink/target.txt", {}, true},
+        {"@/work/*", {}, true},
+        {"@/outside/target.txt", {}, true},
+        // Nor the program's own store, however it is named.
+        {".local/share/quillmere/*", {}, true},
+        {"~/.local/share/quillmere/words.txt", {}, true},
+        {"storelink/*", {}, true},
+        {"@/home/.local/share/quillmere/quillmere.lock", {}, true},
         // Named on their own, links and special files are refused.
         {"link.txt", {}, true},
         {"far.txt", {}, true},
@@ -137,7 +159,7 @@ TEST(DeleteByPattern, DeletesOnlyPlainFilesThePatternNames)
         DeleteOutcome o;
         {
             ScopedEnvironment env(t.file("home"), t.file("work"));
-            o = DeleteFilesByPattern(pattern);
+            o = DeleteFilesByPattern(pattern, HomeFolder(), t.file(kStore));
         }
 
         std::set<std::string> expected = before;
@@ -151,10 +173,20 @@ TEST(DeleteByPattern, DeletesOnlyPlainFilesThePatternNames)
     }
 }
 
-TEST(DeleteByPattern, AMissingFolderIsNamedInTheMessage)
+TEST(DeleteByPattern, TheMessageNamesTheFolderAndWhy)
 {
     test::TestFolder t;
-    const DeleteOutcome o = DeleteFilesByPattern(t.file("missing/*.txt"));
-    EXPECT_EQ(o.error, t.file("missing") + ": No such file or directory");
-    EXPECT_EQ(DeleteFilesByPattern(t.file("plain.txt")).error.find(t.file("plain.txt") + ": no file matches"), 0u);
+    const std::string store = t.file("store");
+    fs::create_directories(store);
+    EXPECT_EQ(DeleteFilesByPattern(t.file("missing/*.txt"), t.dir(), store).error,
+              t.file("missing") + ": No such file or directory");
+    EXPECT_EQ(DeleteFilesByPattern(t.file("plain.txt"), t.dir(), store).error.find(t.file("plain.txt") + ": no file matches"),
+              0u);
+    const std::string real = fs::canonical(t.dir()).string();
+    EXPECT_EQ(DeleteFilesByPattern("/tmp/*.part", t.dir(), store).error,
+              "/tmp/*.part: " + fs::canonical("/tmp").string() + " is outside the home folder " + t.dir() +
+                  ": only files inside the home folder are deleted");
+    EXPECT_EQ(DeleteFilesByPattern("~/store/*", t.dir(), store).error,
+              "~/store/*: " + real + "/store holds the program's own word list, whose files a command never deletes");
+    EXPECT_NE(DeleteFilesByPattern("../x", t.dir(), store).error.find("\"..\" is not allowed"), std::string::npos);
 }

@@ -85,9 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
                     KindCase{"Fast Rewind 5 seconds", {40144}, {}, {}, {}, {}, {}},
                     KindCase{"Close Winamp", {40001}, {}, {}, {}, {}, {}},
                     KindCase{"Lower Volume By 1", {40059}, {}, {}, {}, {}, {}},
-                    KindCase{"Shut Down", {}, {{1, 5u}}, {}, {}, {}, {}},
-                    KindCase{"Restart", {}, {{2, 7u}}, {}, {}, {}, {}},
-                    KindCase{"Log Off", {}, {{0, 4u}}, {}, {}, {}, {}},
+                    KindCase{"Shut Down", {}, {{1, 0x11u}}, {}, {}, {}, {}},
+                    KindCase{"Restart", {}, {{2, 0x13u}}, {}, {}, {}, {}},
+                    KindCase{"Log Off", {}, {{0, 0x10u}}, {}, {}, {}, {}},
                     KindCase{"Hide", {}, {}, {"hide"}, {}, {}, {}},
                     KindCase{"Show", {}, {}, {"show"}, {}, {}, {}},
                     // Exact texts only: case, trailing blanks and unknown kinds do nothing.
@@ -141,47 +141,56 @@ TEST(Dispatch, EmptyPhraseClearsEverySelectionAndRunsNothing)
     EXPECT_EQ(f.l3.ListIndex(), -1);
 }
 
-TEST(Dispatch, WithNoTargetsTheKindsStillRunOnTheEmptyText)
-{
-    Fixture f;
-    f.l1.AddItem("say");
-    f.l3.AddItem("Message Prompt");
-    f.hear("say");
-    EXPECT_EQ(f.desktop.messages, std::vector<std::string>{""});
-    EXPECT_EQ(f.l2.ListIndex(), -1);
-    EXPECT_EQ(f.l3.ListIndex(), 0);
-}
-
 TEST(Dispatch, ErrorsAreReportedWithPhraseAndTargetAndTheNextEntryStillRuns)
 {
     Fixture f;
     f.add("go", "/nowhere/*.tmp", "Delete");
     f.add("go", "/locked/file", "Delete");
     f.add("go", "-", "Play");
-    f.l1.AddItem("go"); // a fourth phrase with no target and no kind
     f.desktop.deleteOutcomes = {{0, "/nowhere/*.tmp: no file matches"}, {0, "/locked/file: Permission denied"}};
     f.hear("go");
-    ASSERT_EQ(f.desktop.messages.size(), 3u);
+    ASSERT_EQ(f.desktop.messages.size(), 2u);
     for (const auto& m : f.desktop.messages)
         EXPECT_NE(m.find("\"go\""), std::string::npos) << m;
     EXPECT_NE(f.desktop.messages[0].find("/nowhere/*.tmp"), std::string::npos);
     EXPECT_NE(f.desktop.messages[0].find("no file matches"), std::string::npos);
     EXPECT_NE(f.desktop.messages[1].find("Permission denied"), std::string::npos);
-    EXPECT_NE(f.desktop.messages[2].find("dirs.txt"), std::string::npos);
     EXPECT_EQ(f.player.codes, std::vector<int32_t>{40045}) << "an error ends only its own entry";
 }
 
-TEST(Dispatch, AShortKindListIsReportedNotRun)
+// Entries pair up by place alone: once the lists differ in length, any
+// phrase may stand beside another entry's target, so none is carried out.
+TEST(Dispatch, ListsOfDifferentLengthsRunNothing)
 {
-    Fixture f;
-    f.add("a", "t", "Play");
-    f.l1.AddItem("b");
-    f.l2.AddItem("t2");
-    f.hear("b");
-    ASSERT_EQ(f.desktop.messages.size(), 1u);
-    EXPECT_NE(f.desktop.messages[0].find("desc.txt"), std::string::npos);
-    EXPECT_NE(f.desktop.messages[0].find("t2"), std::string::npos);
-    EXPECT_TRUE(f.player.codes.empty());
+    struct Case {
+        const char* what;
+        std::vector<std::string> phrases, targets, kinds;
+        const char* heard;
+    } cases[] = {
+        {"a target too many, shifting the rest", {"open papers", "tidy temp"}, {"hi there", "papers", "tmp*.part"},
+         {"Open", "Delete"}, "tidy temp"},
+        {"a phrase past the last target", {"a", "b"}, {"t"}, {"Play", "Play"}, "b"},
+        {"a phrase past the last kind", {"a", "b"}, {"t", "t2"}, {"Play"}, "b"},
+        {"no targets at all", {"say"}, {}, {"Message Prompt"}, "say"},
+        {"the first entry of a table with a kind too many", {"a"}, {"t"}, {"Play", "Play"}, "a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fixture f;
+        for (const auto& p : c.phrases)
+            f.l1.AddItem(p);
+        for (const auto& t : c.targets)
+            f.l2.AddItem(t);
+        for (const auto& k : c.kinds)
+            f.l3.AddItem(k);
+        f.image.setVisible(true);
+        f.hear(c.heard);
+        EXPECT_TRUE(f.desktop.deleted.empty());
+        EXPECT_TRUE(f.desktop.messages.empty());
+        EXPECT_TRUE(f.player.codes.empty());
+        EXPECT_FALSE(f.image.Visible());
+        EXPECT_EQ(f.l1.ListIndex(), -1);
+    }
 }
 
 TEST(Dispatch, AnEditDuringAMessageBoxDoesNotExtendTheLookup)

@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -70,13 +72,51 @@ TEST(StoreLock, AWriterWaitsForTheLockToBeReleased)
     test::TestFolder dir;
     std::optional<StoreLock> first;
     first.emplace(dir.dir(), Mode::Exclusive);
-    std::thread releaser([&first] {
+    // Set before the release: a second lock had while it is false was had
+    // while the first still held the store.
+    std::atomic<bool> releasing{false};
+    std::thread releaser([&first, &releasing] {
+        // A head start for the waiter, so that it does wait; with a lock that
+        // never blocks it would get through at once and fail below.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        releasing = true;
         first.reset();
     });
-    EXPECT_NO_THROW(StoreLock(dir.dir(), Mode::Exclusive, std::chrono::seconds(30)));
+    EXPECT_NO_THROW({
+        StoreLock second(dir.dir(), Mode::Exclusive, std::chrono::seconds(30));
+        EXPECT_TRUE(releasing.load()) << "the second writer got the lock while the first held it";
+    });
     releaser.join();
 }
+
+// The store's one program: whoever holds the owner's lock; a second holder
+// on the same folder is refused at once, reads where the first can be
+// reached, and takes over once the first has gone. Saves go on meanwhile.
+TEST(StoreOwner, OneHolderPerFolderWhoTellsWhereItListens)
+{
+    test::TestFolder dir;
+    auto first = std::make_unique<StoreOwner>(dir.dir());
+    EXPECT_EQ(first->path(), dir.file(kStoreOwnerName));
+    ASSERT_TRUE(first->tryHold());
+    first->publish("a longer address left by an earlier holder");
+    first->publish("/run/user/1000/quillmere-0123");
+
+    StoreOwner second(dir.dir());
+    EXPECT_FALSE(second.tryHold());
+    EXPECT_FALSE(second.held());
+    EXPECT_EQ(second.published(), "/run/user/1000/quillmere-0123");
+    EXPECT_NO_THROW(StoreLock(dir.dir(), Mode::Exclusive, kShortWait)) << "the owner does not hold up saves";
+
+    first.reset();
+    EXPECT_TRUE(second.tryHold());
+    EXPECT_FALSE(StoreOwner(dir.dir()).tryHold());
+
+    // Something other than a file at the name is said, not taken.
+    test::TestFolder odd;
+    std::filesystem::create_directory(odd.file(kStoreOwnerName));
+    EXPECT_THROW(StoreOwner{odd.dir()}, StoreError);
+}
+
 
 TEST(StoreLock, ASaveThatCannotGetTheLockWritesNothingAndSaysWhy)
 {

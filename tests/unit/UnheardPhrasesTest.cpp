@@ -12,6 +12,12 @@ TEST(UnheardPhrases, NamesThePhrasesAndTheWordsOrSaysNothing)
     EXPECT_NE(one.find("\"open zorblat\""), std::string::npos);
     EXPECT_NE(one.find("Words that cannot be pronounced: zorblat"), std::string::npos);
     EXPECT_EQ(one.find("too long"), std::string::npos);
+    // A control byte is written out: a message box would end at a NUL.
+    using namespace std::string_literals;
+    const std::string nul = UnheardPhrasesMessage({"open\0the notes"s}, {"open\0the"s, "\x1b[1m"});
+    EXPECT_EQ(nul.find('\0'), std::string::npos);
+    EXPECT_NE(nul.find("\"open\\x00the notes\""), std::string::npos) << nul;
+    EXPECT_NE(nul.find("pronounced: open\\x00the, \\x1b[1m"), std::string::npos) << nul;
 }
 
 TEST(UnheardPhrases, LongPhrasesAreNamedByTheirOpeningWithTheLimit)

@@ -142,3 +142,44 @@ TEST(Reload, DisableOnlyDeactivatesAndAFailureIsReported)
     EXPECT_EQ(f.desktop.messages.size(), 3u);
     EXPECT_NE(f.desktop.messages[2].find("scripted failure"), std::string::npos);
 }
+
+// At start-up the user learns that the files disagree, naming them and their
+// counts; a clean start says nothing.
+TEST(Reload, FilesThatDisagreeAreToldAtStart)
+{
+    Fixture f;
+    EXPECT_TRUE(ReloadVocabularyOrReport(f.ctx));
+    EXPECT_TRUE(f.desktop.messages.empty());
+    f.dir.write("dirs.txt", "hi there\r\n\r\nnotepad\r\n\r\nicq\r\n\r\n");
+    EnableCommand(f.ctx);
+    ASSERT_EQ(f.desktop.messages.size(), 2u);
+    const std::string folder = f.dir.dir();
+    for (const std::string& part : {std::string("words.txt 2 entries"), std::string("dirs.txt 3 entries"),
+                                    std::string("desc.txt 2 entries"), folder})
+        EXPECT_NE(f.desktop.messages[0].find(part), std::string::npos) << f.desktop.messages[0];
+    EXPECT_EQ(f.l2.ListCount(), 3) << "every line shows, so the user can find the odd one";
+}
+
+// Another program moves words.txt away while this one runs; the close's look
+// at the disk must not trade the table held for an empty one.
+TEST(Reload, AStoreFileMissingAtCloseKeepsTheTableAndIsKeptAndTold)
+{
+    Fixture f;
+    ReloadVocabulary(f.ctx);
+    const std::string words = f.dir.read("words.txt"), dirs = f.dir.read("dirs.txt");
+    std::filesystem::rename(f.paths.words, f.dir.file("moved-away.txt"));
+
+    // As the main window's unload does.
+    EXPECT_FALSE(RereadIfChangedOnDisk(f.ctx, false));
+    EXPECT_TRUE(SaveTableOrReport(f.ctx, "The word list could not be saved to"));
+    EXPECT_EQ(f.l1.Items(), (std::vector<std::string>{"Open Notepad", "i c q"}));
+    EXPECT_EQ(f.dir.read("words.txt"), words) << "the table held is saved, not an empty one";
+    EXPECT_EQ(f.dir.read("dirs.txt"), dirs);
+    ASSERT_EQ(f.desktop.messages.size(), 2u);
+    EXPECT_NE(f.desktop.messages[0].find(f.paths.words), std::string::npos) << f.desktop.messages[0];
+    EXPECT_NE(f.desktop.messages[0].find("words.txt: is missing"), std::string::npos);
+    EXPECT_NE(f.desktop.messages[0].find("keeps the word list it holds"), std::string::npos);
+    // What was there is kept before the save, and the message names it.
+    EXPECT_NE(f.desktop.messages[1].find("dirs.txt."), std::string::npos) << f.desktop.messages[1];
+    EXPECT_NE(f.desktop.messages[1].find("desc.txt."), std::string::npos) << f.desktop.messages[1];
+}

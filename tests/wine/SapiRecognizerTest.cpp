@@ -27,6 +27,7 @@ struct PhraseCase {
     const char* what;
     std::vector<std::string> phrases;
     std::vector<SapiPhrase> spoken;
+    std::vector<int> unsayable = {};
 };
 
 class SapiPhrases : public testing::TestWithParam<PhraseCase> {};
@@ -37,7 +38,9 @@ const std::string kWords = "[Grammer]\r\ntype=cfg\r\n[<start>]\r\n<start>=Open N
 
 TEST_P(SapiPhrases, OneEntryPerSpokenFormFirstInFileOrder)
 {
-    EXPECT_EQ(SapiGrammarPhrases(GetParam().phrases), GetParam().spoken);
+    std::vector<int> unsayable;
+    EXPECT_EQ(SapiGrammarPhrases(GetParam().phrases, &unsayable), GetParam().spoken);
+    EXPECT_EQ(unsayable, GetParam().unsayable);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -50,6 +53,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {{0, L"open notepad"}, {3, L"open note pad"}}},
         PhraseCase{"phrases_without_words_are_left_out", {"", "   ", "go", "\t"}, {{2, L"go"}}},
         PhraseCase{"ansi_letters_fold_too", {"caf\xE9", "CAF\xC9"}, {{0, L"caf\u00E9"}}},
+        // A NUL would end the words where the engine reads them, so that
+        // saying "open" ran the command of "open\0the notes".
+        PhraseCase{"control_bytes_refuse_the_phrase",
+                   {std::string("open\0the notes", 14), "go\x01", "open the notes", "line\nfeed\vand\fform", "\x7f"},
+                   {{2, L"open the notes"}, {3, L"line feed and form"}},
+                   {0, 1, 4}},
         PhraseCase{"nothing", {}, {}}),
     [](const auto& info) { return std::string(info.param.what); });
 

@@ -62,3 +62,31 @@ TEST(Win32StoreSave, TheReplacedFilesKeepTheirAttributes)
     const DWORD attrs = GetFileAttributesA(p.words.c_str());
     EXPECT_TRUE(attrs & FILE_ATTRIBUTE_HIDDEN) << std::hex << attrs;
 }
+
+// A read-only store file is refused before anything is written, with a
+// message that says so, and keeps its bytes and attributes.
+TEST(Win32StoreSave, AReadOnlyFileIsRefusedNotReplaced)
+{
+    test::TestFolder dir;
+    StorePaths p = EnsureStoreFiles(dir.dir());
+    Lists l;
+    l.table.append("one", "t1", "Open");
+    SaveStoreFiles(p, l.table);
+    const std::string words = dir.read("words.txt"), dirs = dir.read("dirs.txt");
+    ASSERT_TRUE(SetFileAttributesA(p.dirs.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+    l.table.append("two", "t2", "Show");
+    try {
+        SaveStoreFiles(p, l.table);
+        ADD_FAILURE() << "a save over a read-only file must fail";
+    } catch (const StoreError& e) {
+        EXPECT_EQ(e.file(), p.dirs);
+        EXPECT_EQ(e.outcome(), StoreError::Outcome::Unchanged);
+        const std::string msg = SaveFailedMessage("The word list could not be saved to", e);
+        EXPECT_NE(msg.find("dirs.txt: is read-only"), std::string::npos) << msg;
+        EXPECT_NE(msg.find("Nothing was written"), std::string::npos) << msg;
+    }
+    EXPECT_EQ(GetFileAttributesA(p.dirs.c_str()), DWORD(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+    SetFileAttributesA(p.dirs.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(dir.read("words.txt"), words);
+    EXPECT_EQ(dir.read("dirs.txt"), dirs);
+}

@@ -125,6 +125,51 @@ INSTANTIATE_TEST_SUITE_P(
                    "no file matches"}),
     [](const auto& info) { return std::string(info.param.what); });
 
+// "~\" and relative patterns start from the profile folder, ".." is refused,
+// and the store folder is never reached, however it is spelt; other folders
+// are named as before.
+TEST(Win32DeleteByPatternPlaces, FromTheProfileNeverUpwardsNeverTheStore)
+{
+    struct {
+        const char* pattern; // "@" stands for the test folder
+        const char* deleted; // the one file deleted, or nullptr
+        const char* error;   // a part of the reported error, or "" for none
+    } cases[] = {
+        {"~\\a.tmp", "home\\a.tmp", ""},
+        {"~/sub/*.tmp", "home\\sub\\c.tmp", ""},
+        {"a.tmp", "home\\a.tmp", ""},
+        {"sub\\c.tmp", "home\\sub\\c.tmp", ""},
+        {"@\\other\\d.tmp", "other\\d.tmp", ""},
+        {"..\\other\\*.tmp", nullptr, "\"..\" is not allowed"},
+        {"~\\..\\other\\d.tmp", nullptr, "\"..\" is not allowed"},
+        {"@\\home\\sub\\..\\..\\other\\d.tmp", nullptr, "\"..\" is not allowed"},
+        {"@\\store\\*", nullptr, "own word list"},
+        {"@\\STORE\\words.txt", nullptr, "own word list"},
+        {"@/store/quillmere.lock", nullptr, "own word list"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        test::TestFolder dir;
+        const std::set<std::string> files{"home\\a.tmp", "home\\sub\\c.tmp", "other\\d.tmp", "store\\words.txt",
+                                          "store\\quillmere.lock"};
+        for (const std::string& f : files) {
+            fs::create_directories(fs::path(dir.file(f)).parent_path());
+            dir.write(f, "x");
+        }
+        std::string pattern = c.pattern;
+        if (pattern[0] == '@')
+            pattern = dir.dir() + pattern.substr(1);
+        const DeleteOutcome o = DeleteFilesByPattern(pattern, dir.file("home"), dir.file("store"));
+        EXPECT_EQ(o.deleted, c.deleted ? 1 : 0);
+        if (*c.error)
+            EXPECT_NE(o.error.find(c.error), std::string::npos) << o.error;
+        else
+            EXPECT_EQ(o.error, "");
+        for (const std::string& f : files)
+            EXPECT_EQ(fs::exists(dir.file(f)), !(c.deleted && f == c.deleted)) << f;
+    }
+}
+
 TEST(Win32DeleteByPatternReport, NamesTheFileThatCouldNotBeDeleted)
 {
     test::TestFolder dir;

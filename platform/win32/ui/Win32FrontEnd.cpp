@@ -5,6 +5,7 @@
 #include "MenuBinding.h"
 #include "PrivateMessages.h"
 #include "ResourceIds.h"
+#include "SessionNoticeWindow.h"
 #include "TrayIcon.h"
 
 #include <commctrl.h>
@@ -40,6 +41,8 @@ Win32FrontEnd::Win32FrontEnd(HINSTANCE instance, Win32Desktop& desktop)
     FormWindow::registerClass(instance, bigIcon_, smallIcon_);
     // The shell broadcasts this when its taskbar starts again; the icon must be added again.
     taskbarCreated_ = RegisterWindowMessageA("TaskbarCreated");
+    notice_ = std::make_unique<win32::SessionNoticeWindow>(instance, bigIcon_, smallIcon_,
+                                                           [this](HWND w, bool active) { activated(w, active); });
 }
 
 Win32FrontEnd::~Win32FrontEnd()
@@ -96,8 +99,12 @@ void Win32FrontEnd::released(FormWindow* window)
     windows_.erase(window);
 }
 
+SessionNoticeView& Win32FrontEnd::sessionNotice() { return *notice_; }
+SecondTicker& Win32FrontEnd::secondTicker() { return *notice_; }
+
 void Win32FrontEnd::closeAll()
 {
+    notice_->destroy();
     std::vector<FormWindow*> left;
     for (auto& [raw, owned] : windows_)
         left.push_back(raw);

@@ -18,6 +18,7 @@ class Form1;
 
 namespace win32 {
 class FormWindow;
+class SessionNoticeWindow;
 class MenuBinding;
 class MenuIds;
 } // namespace win32
@@ -42,6 +43,8 @@ public:
     void notify(const std::string& text) override;
     void minimize(Form& form) override;
     void quit() override;
+    SessionNoticeView& sessionNotice() override;
+    SecondTicker& secondTicker() override;
 
     // Runs the message loop until quit(); returns the exit code.
     int run();
@@ -93,6 +96,7 @@ private:
     UINT taskbarCreated_ = 0;
     std::string trayTip_;
     MessageHook hook_;
+    std::unique_ptr<win32::SessionNoticeWindow> notice_;
 };
 
 } // namespace qm

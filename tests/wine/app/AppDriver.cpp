@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <algorithm>
 #include <map>
@@ -340,6 +341,45 @@ void messagePrompt(const Args& a)
         check(waitUntil([&] { return !IsWindow(box); }, 10000), "Enter answered " + what);
         check(p.openBox() == nullptr && IsWindowEnabled(main) && IsWindowEnabled(front), "the windows answer again");
     }
+}
+
+// Delete by voice: "~\\" and a relative pattern delete in the profile folder;
+// a pattern with ".." and one in the Windows directory, where the word list
+// lives, delete nothing and say why in a box.
+void voiceDelete(const Args& a)
+{
+    char buf[MAX_PATH + 1] = {};
+    const DWORD n = GetEnvironmentVariableA("USERPROFILE", buf, sizeof buf);
+    require(n > 0 && n < sizeof buf, "USERPROFILE is set");
+    const std::string profile(buf, n);
+    for (const char* name : {"old.part", "older.part"})
+        std::ofstream(profile + "\\" + name) << "x";
+    removeStore();
+    const std::vector<Entry> entries = {{"tidy tilde", "~\\old.part", "Delete"},
+                                        {"tidy relative", "older.part", "Delete"},
+                                        {"tidy above", "..\\*.part", "Delete"},
+                                        {"tidy the store", storePath("*.txt"), "Delete"}};
+    writeStore(canonicalStore(entries));
+    Program p(a.program);
+    HWND main = p.shown(kMain);
+    for (const char* phrase : {"tidy tilde", "tidy relative"})
+        require(hear(main, phrase), "the program took no phrase");
+    check(waitUntil([&] { return GetFileAttributesA((profile + "\\old.part").c_str()) == INVALID_FILE_ATTRIBUTES &&
+                                 GetFileAttributesA((profile + "\\older.part").c_str()) == INVALID_FILE_ATTRIBUTES; },
+                    10000, &p),
+          "\"~\\old.part\" and \"older.part\" were deleted from the profile folder");
+    const std::pair<const char*, const char*> refusals[] = {{"tidy above", "\"..\" is not allowed"},
+                                                            {"tidy the store", "own word list"}};
+    for (const auto& [phrase, why] : refusals) {
+        require(hear(main, phrase), "the program took no phrase");
+        HWND box = p.boxOpened();
+        const std::string text = Program::boxText(box);
+        check(text.find(std::string("\"") + phrase + "\"") != std::string::npos && text.find(why) != std::string::npos,
+              std::string("the box for \"") + phrase + "\" says why: " + escaped(text));
+        Program::sendKeys({{VK_RETURN}});
+        check(waitUntil([&] { return !IsWindow(box); }, 10000), "Enter closed the box");
+    }
+    checkStore(canonicalStore(entries), "after the refused deletes");
 }
 
 // Hide and Show by voice: the main, word list and add windows go, the main
@@ -747,7 +787,7 @@ void failedCommand(const Args& a)
 const std::map<std::string, void (*)(const Args&)> kCases = {
     {"add", addEntries},          {"delete", deleteEntry},        {"hide-show", hideAndShow},
     {"exit-close", exitAndClose}, {"next-track", nextTrack},      {"message-prompt", messagePrompt},
-    {"voice-hide-show", voiceHideShow}, {"screenshot", screenshot}, {"resources", resources},   {"startup-time", startupTime},
+    {"voice-hide-show", voiceHideShow}, {"voice-delete", voiceDelete}, {"screenshot", screenshot}, {"resources", resources},   {"startup-time", startupTime},
     {"on-screen", onScreen},          {"failed-command", failedCommand},
 };
 

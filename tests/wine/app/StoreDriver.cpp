@@ -7,7 +7,9 @@
 //   missing at start-up), desc-locked (desc.txt held open by another program,
 //   so that it cannot be read), lf-ends (LF line ends, as a Unix editor
 //   leaves them), hand-edit (an entry added by another program while this one
-//   runs)
+//   runs), shift (dirs.txt with a target too many), bom (desc.txt with a
+//   UTF-8 byte-order mark), utf16 (desc.txt in UTF-16), read-only (words.txt
+//   read-only and hidden), words-gone (words.txt moved away before the close)
 #include "Driver.h"
 
 #include <cstdio>
@@ -185,16 +187,118 @@ void handEdit(const std::string& program)
     check(backups().empty(), "a clean hand edit was backed up: " + show(backups()));
 }
 
+std::string joined(const std::vector<std::string>& boxes)
+{
+    std::string out;
+    for (const auto& b : boxes)
+        out += b + "\n";
+    return out;
+}
+
+void checkSaid(const std::vector<std::string>& boxes, const std::vector<std::string>& parts, const std::string& when)
+{
+    const std::string all = joined(boxes);
+    for (const auto& part : parts)
+        check(all.find(part) != std::string::npos, when + " no box said \"" + part + "\": " + escaped(all));
+}
+
+// dirs.txt holds a target too many, so that every later phrase stands beside
+// the wrong target. The start says so with the counts; the bytes stay; the
+// first close keeps the three files, a second keeps nothing more.
+void shift(const std::string& program)
+{
+    StoreBytes old = canonicalStore({{"open papers", "hi there", "Open"}, {"tidy temp", "C:\\papers", "Delete"}});
+    old.dirs += "C:\\tmp*.part\r\n\r\n";
+    startFrom(old, true);
+    std::vector<std::string> atStart;
+    const auto atClose = startAndClose(program, &atStart);
+    checkSaid(atStart, {"words.txt 2 entries, dirs.txt 3 entries, desc.txt 2 entries", storeFolder(),
+                        "no spoken phrase is carried out"},
+              "at start:");
+    checkStore(old, "after the first close");
+    checkKept(old, atClose);
+    check(backups().size() == 3, "the first close made " + std::to_string(backups().size()) + " backups, not 3");
+    std::vector<std::string> again;
+    const auto secondClose = startAndClose(program, &again);
+    checkSaid(again, {"dirs.txt 3 entries"}, "at the second start:");
+    check(secondClose.empty(), "the second close showed " + show(secondClose));
+    check(backups().size() == 3, "the second close made more backups: " + show(backups()));
+    checkStore(old, "after the second close");
+}
+
+// A UTF-8 byte-order mark in front of desc.txt is read as nothing and written
+// back as it was.
+void bom(const std::string& program)
+{
+    StoreBytes old = canonicalStore(kThree);
+    old.desc = "\xEF\xBB\xBF" + old.desc;
+    startFrom(old, true);
+    std::vector<std::string> atStart;
+    const auto atClose = startAndClose(program, &atStart);
+    // A listening failure of a build without its model aside, nothing about the files.
+    for (const auto& b : atStart)
+        check(b.find("word list") == std::string::npos && b.find("desc.txt") == std::string::npos,
+              "at start: " + escaped(b));
+    check(atClose.empty(), "at close: " + show(atClose));
+    checkStore(old, "after closing");
+    check(backups().empty(), "a file with a byte-order mark was backed up: " + show(backups()));
+}
+
+void utf16(const std::string& program)
+{
+    StoreBytes old = canonicalStore(kThree);
+    old.desc = std::string("\xFF\xFEO\0p\0e\0n\0\r\0\n\0", 14);
+    startFrom(old, true);
+    std::vector<std::string> atStart;
+    const auto atClose = startAndClose(program, &atStart);
+    checkSaid(atStart, {"desc.txt: is UTF-16 text", "FF FE"}, "at start:");
+    checkKept(old, atClose);
+}
+
+// A read-only words.txt is refused, not replaced, and keeps its attribute.
+void readOnly(const std::string& program)
+{
+    const StoreBytes old = canonicalStore(kThree);
+    startFrom(old, true);
+    require(SetFileAttributesA(storePath("words.txt").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+            "words.txt could not be made read-only");
+    const auto atClose = startAndClose(program);
+    const DWORD attrs = GetFileAttributesA(storePath("words.txt").c_str());
+    SetFileAttributesA(storePath("words.txt").c_str(), FILE_ATTRIBUTE_NORMAL);
+    checkSaid(atClose, {"words.txt: is read-only", "Nothing was written"}, "at close:");
+    check(attrs != INVALID_FILE_ATTRIBUTES && (attrs & FILE_ATTRIBUTE_READONLY) && (attrs & FILE_ATTRIBUTE_HIDDEN),
+          "the attributes of words.txt changed: " + std::to_string(attrs));
+    checkStore(old, "after closing");
+}
+
+// Another program moves words.txt away while this one runs: the close saves
+// the table it holds, keeps what was there, and says so.
+void wordsGone(const std::string& program)
+{
+    const StoreBytes old = canonicalStore(kThree);
+    startFrom(old, true);
+    const std::string moved = storeFolder() + "\\words-moved.txt";
+    DeleteFileA(moved.c_str());
+    const auto atClose = startAndClose(program, nullptr, [&] {
+        require(MoveFileA(storePath("words.txt").c_str(), moved.c_str()), "words.txt could not be moved away");
+    });
+    DeleteFileA(moved.c_str());
+    checkSaid(atClose, {"words.txt: is missing", "keeps the word list it holds", "dirs.txt.", "desc.txt."}, "at close:");
+    checkStore(old, "after closing");
+    checkKept(old, atClose);
+}
+
 const std::map<std::string, void (*)(const std::string&)> kCases = {
-    {"hand-edit", handEdit},
-    {"too-many", tooMany}, {"no-desc", noDesc}, {"desc-locked", descLocked}, {"lf-ends", lfEnds}};
+    {"hand-edit", handEdit}, {"too-many", tooMany}, {"no-desc", noDesc}, {"desc-locked", descLocked},
+    {"lf-ends", lfEnds},     {"shift", shift},      {"bom", bom},        {"utf16", utf16},
+    {"read-only", readOnly}, {"words-gone", wordsGone}};
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 3 || !kCases.count(argv[1])) {
-        std::fprintf(stderr, "usage: quillmere-store-driver too-many|no-desc|desc-locked|lf-ends|hand-edit PROGRAM.exe\n");
+        std::fprintf(stderr, "usage: quillmere-store-driver CASE PROGRAM.exe\n");
         return 2;
     }
     std::printf("case %s\n", argv[1]);

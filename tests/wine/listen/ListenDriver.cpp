@@ -185,6 +185,127 @@ void microphoneLater(const Args& a)
     checkEqual(p.boxes().back(), "Enabled", "the last box");
 }
 
+// ---------------------------------------------------------------- session end
+
+struct FindIn {
+    DWORD pid;
+    const char* windowClass;
+    HWND found;
+};
+
+BOOL CALLBACK findVisible(HWND w, LPARAM lp)
+{
+    auto* f = reinterpret_cast<FindIn*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid == f->pid && IsWindowVisible(w) && className(w) == f->windowClass) {
+        f->found = w;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// A visible top-level window of that process and class, or null.
+HWND visibleWindow(DWORD pid, const char* windowClass)
+{
+    FindIn f{pid, windowClass, nullptr};
+    EnumWindows(&findVisible, reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+
+bool running(const Program& p)
+{
+    HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, p.pid());
+    const bool alive = h && WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+    if (h)
+        CloseHandle(h);
+    return alive;
+}
+
+// The notice's big line: "Logging off in 10 s".
+std::string noticeText(HWND notice)
+{
+    const auto statics = children(notice, "Static");
+    return statics.empty() ? std::string() : text(statics.front());
+}
+
+// Says the phrase until the notice shows, at most three times: under Wine the
+// first words after a start may come before the device delivers sound.
+HWND sayForNotice(const Args& a, const Program& p, const std::string& phrase)
+{
+    HWND notice = nullptr;
+    for (int attempt = 0; attempt < 3 && !notice; ++attempt) {
+        say(a, phrase);
+        waitUntil([&] { return (notice = visibleWindow(p.pid(), "QuillmereSessionNotice")) != nullptr; }, 10000);
+    }
+    require(notice != nullptr, "no notice appeared for \"" + phrase + "\" (said three times)");
+    return notice;
+}
+
+// Notepad holds unsaved text; "log me off" is said. The notice shows on top
+// and counts down; Escape cancels it and Notepad is as it was. Said again, Tab
+// and Enter choose Now: the request goes out without EWX_FORCE (the script
+// reads the flags from --verbose), and Notepad asks to save instead of being
+// closed. Its Cancel keeps the session, Notepad, its text and the program.
+void sessionNotice(const Args& a)
+{
+    removeStore();
+    writeStore(canonicalStore({{"log me off", "String holder", "Log Off"}}));
+    Program notepad("C:\\windows\\notepad.exe");
+    HWND pad = nullptr;
+    require(waitUntil([&] { return (pad = visibleWindow(notepad.pid(), "Notepad")) != nullptr; }, 30000),
+            "Notepad did not open");
+    const auto edits = children(pad, "Edit");
+    require(!edits.empty(), "Notepad has no text box");
+    const std::string typed = "Unsaved notes";
+    for (char c : typed)
+        PostMessageA(edits.front(), WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), 0);
+    require(waitUntil([&] { return text(edits.front()) == typed; }, 10000), "the text did not reach Notepad");
+    require(SendMessageA(edits.front(), EM_GETMODIFY, 0, 0) != 0, "Notepad does not count the text as unsaved");
+
+    Program p(a.program, "--verbose");
+    p.shown(kMain, 120000);
+
+    HWND notice = sayForNotice(a, p, "log-me-off");
+    checkEqual(text(notice), "Log Off - Quillmere Voice Command", "the notice's caption");
+    check((GetWindowLongA(notice, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, "the notice is topmost");
+    p.checkInFront(notice, "the notice");
+    const std::string first = noticeText(notice);
+    check(first.find("Logging off in ") == 0, "the notice says: " + first);
+    // Live: the number goes down while it waits.
+    check(waitUntil([&] { return noticeText(notice) != first && IsWindowVisible(notice); }, 5000),
+          "the countdown did not move from \"" + first + "\"");
+    Capture shot = Capture::of(notice);
+    check(shot.taken() && shot.savePng(a.shared + "\\session-notice.png"), "no picture of the notice");
+
+    Program::sendKeys({{VK_ESCAPE}});
+    check(waitUntil([&] { return !IsWindowVisible(notice); }, 5000), "Escape did not close the notice");
+    check(visibleWindow(notepad.pid(), "#32770") == nullptr, "Notepad was asked to close after Cancel");
+    checkEqual(text(edits.front()), typed, "Notepad's text after Cancel");
+
+    notice = sayForNotice(a, p, "log-me-off");
+    p.checkInFront(notice, "the second notice");
+    Program::sendKeys({{VK_TAB}, {VK_RETURN}}); // Tab to Now, Enter presses it
+    check(waitUntil([&] { return !IsWindowVisible(notice); }, 5000), "Tab and Enter did not answer the notice");
+
+    // Not forced: Notepad is asked, and asks its user to save.
+    HWND ask = nullptr;
+    const bool asked =
+        waitUntil([&] { return (ask = visibleWindow(notepad.pid(), "#32770")) != nullptr || !running(notepad); }, 30000);
+    check(asked && ask != nullptr, running(notepad) ? "Notepad did not ask to save" : "Notepad was closed without asking");
+    if (!ask)
+        return;
+    std::printf("Notepad asks: \"%s\"\n", Program::boxText(ask).c_str());
+    HWND cancel = childByText(ask, "Button", "Cancel");
+    check(cancel != nullptr, "Notepad's question has no Cancel");
+    if (cancel)
+        PostMessageA(ask, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(cancel));
+    check(waitUntil([&] { return !IsWindow(ask) || !IsWindowVisible(ask); }, 10000), "Notepad's question stayed");
+    check(running(notepad), "Notepad ended although its user chose Cancel");
+    checkEqual(text(edits.front()), typed, "Notepad's text after the session end was refused");
+    check(running(p), "the program ended although the session end was refused");
+}
+
 // Asked for SAPI 5 where none is installed (Wine has none), the program says
 // so when it starts, and its windows work on.
 void sapiMissing(const Args& a)
@@ -250,6 +371,7 @@ const std::map<std::string, void (*)(const Args&)> kCases = {
     {"microphone-lost", microphoneLost},
     {"microphone-later", microphoneLater},
     {"sapi-missing", sapiMissing},
+    {"session-notice", sessionNotice},
 };
 
 } // namespace

@@ -46,6 +46,7 @@ start_room
 say en-us 150 "next track" "$work/next-track.wav"
 say en-us 150 "say hello" "$work/say-hello.wav"
 say en-us 150 "the weather is nice today" "$work/out-of-vocabulary.wav"
+say en-us 150 "log me off" "$work/log-me-off.wav"
 
 # --- The download, unpacked as a user would.
 rm -rf "$prefix/drive_c/quillmere"
@@ -97,5 +98,15 @@ if [ "$case" = hears-commands ]; then
     for line in 'listening with the built-in engine' 'heard "next track"' 'heard "say hello"'; do
         grep -qF "$line" "$work/driver.log" || { echo "FAIL: --verbose did not say: $line"; rc=1; }
     done
+fi
+if [ "$case" = session-notice ]; then
+    for line in 'Log Off waits 10 s for Cancel' 'cancelled Log Off: nothing was sent' \
+        'ExitWindowsEx with flags 0x10, not forced'; do
+        grep -qF "$line" "$work/driver.log" || { echo "FAIL: --verbose did not say: $line"; rc=1; }
+    done
+    # The notice's picture, with the other windows' pictures.
+    if [ -n "${QM_SHOTS:-}" ] && [ -f "$work/shared/session-notice.png" ]; then
+        mkdir -p "$QM_SHOTS" && cp "$work/shared/session-notice.png" "$QM_SHOTS/"
+    fi
 fi
 exit "$rc"

@@ -12,8 +12,7 @@ namespace qm {
 namespace {
 
 // One log line per command: ran, or failed and why. The failures the user is
-// not shown (a target that does not start, no player, a refused session end)
-// are found here.
+// not shown (a target that does not start, no player) are found here.
 void logOutcome(const std::string& phrase, std::string_view kind, const std::string& target, const std::string& cause)
 {
     if (!eventLogEnabled())
@@ -92,10 +91,10 @@ void carryOut(DispatchContext& ctx, const CommandKind& kind, const std::string& 
     case KindAction::LogOff: {
         if (!session)
             session.emplace(ctx.session);
-        const std::string cause = session->ExitWindows(kind.argument);
-        logOutcome(phrase, kind.text, {}, cause);
-        if (!cause.empty())
-            tellFailure(ctx, std::string(kind.text) + " was refused: " + cause);
+        // The window set's session backend only starts the notice's
+        // countdown; a refusal comes when the request is sent, and is told
+        // to the user there.
+        logOutcome(phrase, kind.text, {}, session->ExitWindows(kind.argument));
         break;
     }
     case KindAction::Hide:

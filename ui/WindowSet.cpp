@@ -14,6 +14,12 @@ WindowSet::WindowSet(Services s)
       form1_(std::make_unique<Form1>(*this))
 {
     shownLook_.tip = kTrayTip;
+    // The request goes out after the notice, long after the phrase's dispatch
+    // returned: its refusal is told from here, once.
+    sessionEnd.sent = [this](int32_t option, const std::string& refusal) {
+        if (!refusal.empty())
+            services.frontEnd.notify(SessionCountdown::refusalText(option, refusal));
+    };
     listening.changed = [this](ListeningState::State state) {
         tray.setListening(state, listening.reason());
         refreshTray();

@@ -112,7 +112,8 @@ for c in "${failures[@]}"; do
   fi
 done
 # A session end waits behind its notice; Now (Tab, Enter) sends it, and the
-# refusal is logged then.
+# refusal is logged and told then, once.
+[ -z "$(notices | grep -F "was refused")" ] || qm_fail "a refusal was told before the session end was said: $(notices)"
 say "log me off"
 notice=$(qm_wait_window 20 "Log Off - Quillmere Voice Command") || qm_fail "no notice for \"log me off\""
 xdotool windowfocus --sync "$notice" 2>/dev/null
@@ -121,7 +122,13 @@ qm_wait 10 grep -qF "quillmere: failed Log Off: " "$QM_APP_LOG" || qm_fail "no l
 logged=$(grep -F "quillmere: failed Log Off: " "$QM_APP_LOG")
 [[ $logged == *"no system bus"* ]] || qm_fail "the line for \"log me off\" does not say \"no system bus\": $logged"
 qm_log "$logged"
+want="Notify Quillmere Voice Command|Quillmere Voice Command|Log off was refused: "
+qm_wait 10 eval 'notices | grep -qF "$want"' || qm_fail "no notice \"Log off was refused: …\"; the service got: $(notices)"
 sleep 0.5
+told=$(notices | grep -F "was refused")
+[ "$(wc -l <<<"$told")" -eq 1 ] || qm_fail "the refusal was told more than once: $told"
+[[ $told == *"no system bus"* ]] || qm_fail "the notice does not say \"no system bus\": $told"
+qm_log "notice: $told"
 [ -z "$(qm_app_windows "Quillmere Voice Command")" ] || qm_fail "a failed command opened a box; a notice tells of it"
 grep -q '^QM_MESSAGE' "$QM_APP_LOG" && qm_fail "a message box was reported: $(grep '^QM_MESSAGE' "$QM_APP_LOG")"
 [ "$(wc -l <"$marks")" -eq "${#cases[@]}" ] || qm_fail "the failing targets started something: $(cat "$marks")"

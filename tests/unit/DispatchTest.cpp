@@ -233,8 +233,8 @@ TEST(DispatchLog, SilentFailuresWriteOneLineEachAndTellTheCause)
          "failed \"go\": Next Track: no player is running", {"No media player is running"}},
         {"Next Track", "String holder", [](Fixture& f) { f.player.running = true; }, "ran \"go\": Next Track", {}},
         {"Shut Down", "x", [](Fixture& f) { f.session.refusal = "no system bus to reach logind on"; },
-         "failed \"go\": Shut Down: no system bus to reach logind on",
-         {"Shut Down was refused: no system bus to reach logind on"}},
+         // Told by the session end's countdown when it sends the request, not here.
+         "failed \"go\": Shut Down: no system bus to reach logind on", {}},
         {"Hide", "x", [](Fixture&) {}, "ran \"go\": Hide", {}},
         {"Hop", "x", [](Fixture&) {}, "ignored \"go\": entry 1 has the unknown command \"Hop\"", {}},
     };

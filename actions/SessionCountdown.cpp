@@ -27,6 +27,17 @@ const char* doing(int32_t option)
     }
 }
 
+// The kind's name as the start of a sentence.
+const char* sentenceName(int32_t option)
+{
+    switch (option) {
+    case 0: return "Log off";
+    case 2: return "Restart";
+    case 8: return "Power off";
+    default: return "Shut down";
+    }
+}
+
 } // namespace
 
 SessionCountdown::SessionCountdown(SessionBackend& system, SessionNoticeView& view, SecondTicker& ticker)
@@ -52,6 +63,11 @@ std::string SessionCountdown::noticeText(int32_t option, int seconds)
 std::string SessionCountdown::noticeCaption(int32_t option)
 {
     return std::string(kindName(option)) + " - " + kAppTitle;
+}
+
+std::string SessionCountdown::refusalText(int32_t option, const std::string& refusal)
+{
+    return std::string(sentenceName(option)) + " was refused: " + refusal;
 }
 
 void SessionCountdown::enableShutdownPrivilege() { system_.enableShutdownPrivilege(); }

@@ -72,6 +72,9 @@ public:
     static std::string noticeText(int32_t option, int seconds);
     // The notice's window title: "Shut Down - Quillmere Voice Command".
     static std::string noticeCaption(int32_t option);
+    // What the user is told when the system refused the request that was
+    // sent: "Log off was refused: <the system's reason>".
+    static std::string refusalText(int32_t option, const std::string& refusal);
 
     // After a request was sent: the option and the system's refusal, empty
     // when it took the request.

@@ -12,8 +12,7 @@ namespace qm {
 namespace {
 
 // One log line per command: ran, or failed and why. The failures the user is
-// not shown (a target that does not start, no player, a refused session end)
-// are found here.
+// not shown (a target that does not start, no player) are found here.
 void logOutcome(const std::string& phrase, std::string_view kind, const std::string& target, const std::string& cause)
 {
     if (!eventLogEnabled())
@@ -32,6 +31,14 @@ void logOutcome(const std::string& phrase, std::string_view kind, const std::str
         line += cause;
     }
     logEvent(line);
+}
+
+// A command that did not happen, told in words a user reads at a glance; the
+// command itself has run as it always does.
+void tellFailure(DispatchContext& ctx, const std::string& text)
+{
+    if (ctx.notify)
+        ctx.notify(text);
 }
 
 void report(DispatchContext& ctx, const std::string& phrase, const std::string& target, const std::string& reason)
@@ -53,9 +60,13 @@ void carryOut(DispatchContext& ctx, const CommandKind& kind, const std::string& 
               cls_Winamp& winamp, std::optional<Class1>& session)
 {
     switch (kind.action) {
-    case KindAction::Open:
-        logOutcome(phrase, kind.text, target, ctx.desktop.openTarget(target, ctx.windows.mainWindowHandle()));
+    case KindAction::Open: {
+        const std::string cause = ctx.desktop.openTarget(target, ctx.windows.mainWindowHandle());
+        logOutcome(phrase, kind.text, target, cause);
+        if (!cause.empty())
+            tellFailure(ctx, "Could not open " + target + ": " + cause);
         break;
+    }
     case KindAction::Delete:
         if (auto outcome = ctx.desktop.deleteByPattern(target); !outcome.error.empty())
             report(ctx, phrase, target, outcome.error);
@@ -67,16 +78,25 @@ void carryOut(DispatchContext& ctx, const CommandKind& kind, const std::string& 
         logOutcome(phrase, kind.text, target, {});
         ctx.desktop.messageBox(target);
         break;
-    case KindAction::Player:
-        logOutcome(phrase, kind.text, {}, winamp.Execute(kind.argument));
+    case KindAction::Player: {
+        const std::string cause = winamp.Execute(kind.argument);
+        logOutcome(phrase, kind.text, {}, cause);
+        if (!cause.empty())
+            tellFailure(ctx, winamp.IsWinampRunning() ? std::string(kind.text) + " did not reach the player: " + cause
+                                                      : "No media player is running");
         break;
+    }
     case KindAction::ShutDown:
     case KindAction::Restart:
-    case KindAction::LogOff:
+    case KindAction::LogOff: {
         if (!session)
             session.emplace(ctx.session);
+        // The window set's session backend only starts the notice's
+        // countdown; a refusal comes when the request is sent, and is told
+        // to the user there.
         logOutcome(phrase, kind.text, {}, session->ExitWindows(kind.argument));
         break;
+    }
     case KindAction::Hide:
         logOutcome(phrase, kind.text, {}, {});
         ctx.windows.hideForVoice();

@@ -7,6 +7,7 @@
 #include "Image.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace qm {
@@ -28,6 +29,8 @@ struct DispatchContext {
     DesktopServices& desktop;
     PlayerBackend& player;
     SessionBackend& session;
+    // Tells the user, without waiting for them, that a command failed and why.
+    std::function<void(const std::string& text)> notify = {};
 };
 
 // The handler of the recognizer's phrase-finished event. Errors of one entry

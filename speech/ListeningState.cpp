@@ -2,15 +2,46 @@
 
 namespace qm {
 
+ListeningState::State ListeningState::state() const
+{
+    if (disabled_)
+        return State::Disabled;
+    return failed_ || micMissing_ ? State::NotListening : State::Listening;
+}
+
+std::string ListeningState::reason() const
+{
+    if (disabled_)
+        return "disabled";
+    if (failed_)
+        return failure_;
+    return micMissing_ ? micReason_ : std::string();
+}
+
+// Runs a change and raises `changed` when what the user sees moved.
+template <typename F>
+void ListeningState::update(F&& change)
+{
+    const State before = state();
+    const std::string why = reason();
+    change();
+    if ((state() != before || reason() != why) && changed)
+        changed(state());
+}
+
 void ListeningState::listening()
 {
     told_ = false;
-    set(State::Listening);
+    update([this] { failed_ = disabled_ = false; });
 }
 
-bool ListeningState::failed()
+bool ListeningState::failed(std::string reason)
 {
-    set(State::NotListening);
+    update([&] {
+        failed_ = true;
+        disabled_ = false;
+        failure_ = std::move(reason);
+    });
     // Every Save, Delete and Enable reloads; a machine with no microphone
     // would otherwise say the same thing each time.
     const bool tell = !told_;
@@ -18,15 +49,22 @@ bool ListeningState::failed()
     return tell;
 }
 
-void ListeningState::disabled() { set(State::Disabled); }
-
-void ListeningState::set(State s)
+void ListeningState::disabled()
 {
-    if (s == state_)
-        return;
-    state_ = s;
-    if (changed)
-        changed(s);
+    update([this] { disabled_ = true; });
+}
+
+void ListeningState::microphoneMissing(std::string reason)
+{
+    update([&] {
+        micMissing_ = true;
+        micReason_ = std::move(reason);
+    });
+}
+
+void ListeningState::microphoneBack()
+{
+    update([this] { micMissing_ = false; });
 }
 
 } // namespace qm

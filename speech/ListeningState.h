@@ -1,8 +1,10 @@
 #pragma once
 // Whether the recognizer listens, as the user learns it: a notice when a
 // reload leaves it deaf, given once until it listens again, and a state that
-// the tray icon shows (grey while not listening or disabled).
+// the tray icon shows (grey while not listening or disabled, with the reason
+// in its tip).
 #include <functional>
+#include <string>
 
 namespace qm {
 
@@ -10,23 +12,33 @@ class ListeningState {
 public:
     enum class State { Listening, NotListening, Disabled };
 
-    // Raised on every change of state.
+    // Raised on every change of state or of the reason.
     std::function<void(State)> changed;
 
-    State state() const { return state_; }
+    State state() const;
+    // Why the program does not listen, for the tray's tip; empty while it does.
+    std::string reason() const;
 
     // A reload got the recognizer listening.
     void listening();
     // A reload could not get it listening. True when the user has not been
     // told since it last listened, and should be now.
-    bool failed();
+    bool failed(std::string reason = "the speech engine failed");
     // The user switched listening off.
     void disabled();
+    // The engine has no microphone (none yet, or it went away) and seeks one
+    // by itself; listening resumes when it is back.
+    void microphoneMissing(std::string reason);
+    void microphoneBack();
 
 private:
-    void set(State s);
+    template <typename F>
+    void update(F&& change);
 
-    State state_ = State::Listening;
+    bool failed_ = false;
+    bool disabled_ = false;
+    bool micMissing_ = false;
+    std::string failure_, micReason_;
     bool told_ = false;
 };
 

@@ -22,6 +22,10 @@ struct RecognizerEvents {
     // words.txt writes it after "<start>=".
     std::function<void(int32_t, int32_t, int32_t, int32_t, int32_t, const std::string& phrase, const std::string&, int32_t)>
         PhraseFinish;
+    // The microphone went away or is not there yet (present false, with the
+    // reason), or came (back); the engine seeks it by itself meanwhile.
+    // Raised on changes only, and also while the recognizer is deactivated.
+    std::function<void(bool present, const std::string& reason)> Microphone = {};
 };
 
 class Recognizer {

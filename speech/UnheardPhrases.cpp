@@ -58,4 +58,32 @@ std::string UnheardPhrasesMessage(const std::vector<std::string>& phrases, const
     return text;
 }
 
+namespace {
+
+// The items not in `before`, in their order; `before` becomes all of them.
+std::vector<std::string> news(const std::vector<std::string>& items, std::set<std::string>& before)
+{
+    std::set<std::string> now(items.begin(), items.end());
+    std::vector<std::string> fresh;
+    for (const auto& item : items)
+        if (!before.count(item))
+            fresh.push_back(item);
+    before.swap(now);
+    return fresh;
+}
+
+} // namespace
+
+std::string UnheardPhrasesNotice::afterLoad(const std::vector<std::string>& phrases,
+                                            const std::vector<std::string>& unknownWords,
+                                            const std::vector<std::string>& longPhrases)
+{
+    const std::vector<std::string> freshPhrases = news(phrases, phrases_);
+    const std::vector<std::string> freshWords = news(unknownWords, words_);
+    const std::vector<std::string> freshLong = news(longPhrases, long_);
+    // A word told of before is not named again, even in a new phrase.
+    return UnheardPhrasesMessage(freshPhrases, freshPhrases.empty() ? std::vector<std::string>{} : freshWords, freshLong,
+                                 maxWords_);
+}
+
 } // namespace qm

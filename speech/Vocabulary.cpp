@@ -89,7 +89,7 @@ bool ReloadVocabularyOrReport(VocabularyContext& ctx)
         return false;
     } catch (const std::exception& e) {
         logEvent("not listening: " + std::string(e.what()));
-        if (!ctx.listening || ctx.listening->failed())
+        if (!ctx.listening || ctx.listening->failed(e.what()))
             ctx.desktop.messageBox("Quillmere Voice Command is not listening: " + std::string(e.what()) +
                                    "\r\n\r\nIts tray icon stays grey until it listens. Enable it again, or add or "
                                    "delete a word, to retry.");

@@ -3,6 +3,9 @@
 // windows for the form models, the pop-up menu, the tray icon, the end.
 #include "Form.h"
 #include "SessionCountdown.h"
+#include "TrayStatus.h"
+
+#include <cstddef>
 
 #include <string>
 
@@ -21,9 +24,15 @@ public:
     // False when the desktop has no notification area.
     virtual bool addTrayIcon(const std::string& tip) = 0;
     virtual void removeTrayIcon() = 0;
-    // The tray icon is drawn grey while the program does not listen; the tip
-    // keeps its text. Also holds for an icon added later.
-    virtual void setTrayListening(bool listening) { (void)listening; }
+    // The tray icon's picture and tip, as the program's state has them. Also
+    // holds for an icon added later.
+    virtual void setTrayLook(const TrayLook& look) { (void)look; }
+    // The most bytes a tip can hold; 0 when there is no limit.
+    virtual std::size_t trayTipLimit() const { return 0; }
+    // Tells the user something without stopping them: a command that failed.
+    // The desktop's own notifications where there are any, else the tray's;
+    // never a box that waits.
+    virtual void notify(const std::string& text) { (void)text; }
     // Minimises a form's window to the task bar.
     virtual void minimize(Form& form) { (void)form; }
     // The notice shown before the session ends, and the clock it counts down

@@ -5,20 +5,59 @@
 #include "Form3.h"
 #include "Form4.h"
 
+#include "EventLog.h"
+
 namespace qm {
 
 WindowSet::WindowSet(Services s)
-    : services(s), sessionEnd(s.session, s.frontEnd.sessionNotice(), s.frontEnd.secondTicker()),
+    : services(s), tray(kTrayTip), sessionEnd(s.session, s.frontEnd.sessionNotice(), s.frontEnd.secondTicker()),
       form1_(std::make_unique<Form1>(*this))
 {
+    shownLook_.tip = kTrayTip;
+    // The request goes out after the notice, long after the phrase's dispatch
+    // returned: its refusal is told from here, once.
+    sessionEnd.sent = [this](int32_t option, const std::string& refusal) {
+        if (!refusal.empty())
+            services.frontEnd.notify(SessionCountdown::refusalText(option, refusal));
+    };
     listening.changed = [this](ListeningState::State state) {
-        services.frontEnd.setTrayListening(state == ListeningState::State::Listening);
+        tray.setListening(state, listening.reason());
+        refreshTray();
     };
     form1_->DirectSR1.setEvents({
-        [this](int32_t a, int32_t b) { form1_->DirectSR1_PhraseStart(a, b); },
+        [this](int32_t a, int32_t b) {
+            form1_->DirectSR1_PhraseStart(a, b);
+            tray.setHearing(form1_->Image1.Visible());
+            refreshTray();
+        },
         [this](int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, const std::string& p, const std::string& a7,
-               int32_t a8) { form1_->DirectSR1_PhraseFinish(a1, a2, a3, a4, a5, p, a7, a8); },
+               int32_t a8) {
+            // Shown before the command runs: a Message Prompt's box waits.
+            tray.heard(p);
+            refreshTray();
+            form1_->DirectSR1_PhraseFinish(a1, a2, a3, a4, a5, p, a7, a8);
+        },
+        [this](bool present, const std::string& reason) {
+            if (present)
+                listening.microphoneBack();
+            else
+                listening.microphoneMissing(reason);
+        },
     });
+}
+
+void WindowSet::refreshTray()
+{
+    const TrayLook look = tray.look(services.frontEnd.trayTipLimit());
+    if (look == shownLook_)
+        return;
+    shownLook_ = look;
+    if (eventLogEnabled()) {
+        static const char* const kPictures[] = {"listening", "hearing", "not listening"};
+        logEvent(std::string("tray: ").append(kPictures[static_cast<int>(look.picture)]).append(", tip ")
+                     .append(logQuoted(look.tip)));
+    }
+    services.frontEnd.setTrayLook(look);
 }
 
 WindowSet::~WindowSet()
@@ -31,7 +70,7 @@ bool WindowSet::start()
     services.frontEnd.bind(*form1_);
     if (!form1_->Form_Load())
         return false;
-    trayShown_ = services.frontEnd.addTrayIcon(kTrayTip);
+    trayShown_ = services.frontEnd.addTrayIcon(shownLook_.tip);
     form1_->Show();
     if (!trayShown_)
         services.desktop.messageBox(
@@ -119,7 +158,8 @@ VocabularyContext WindowSet::vocabulary()
 
 DispatchContext WindowSet::dispatch()
 {
-    return DispatchContext{form1_->table(), form1_->Image1, *this, services.desktop, services.player, sessionEnd};
+    return DispatchContext{form1_->table(), form1_->Image1, *this, services.desktop, services.player, sessionEnd,
+                           [this](const std::string& text) { services.frontEnd.notify(text); }};
 }
 
 } // namespace qm

@@ -9,6 +9,7 @@
 #include "Recognizer.h"
 #include "SessionCountdown.h"
 #include "StoreFiles.h"
+#include "TrayStatus.h"
 #include "Vocabulary.h"
 
 #include <memory>
@@ -37,6 +38,8 @@ public:
     StorePaths paths;
     // Whether the recognizer listens, shown by the tray icon.
     ListeningState listening;
+    // The tray icon's picture and tip; a test may give it another clock.
+    TrayStatus tray;
     // A spoken session end waits here, with its notice, before it is sent.
     SessionCountdown sessionEnd;
 
@@ -87,7 +90,11 @@ private:
     std::vector<std::unique_ptr<Form>> unloaded_;
     void hideMainWindow();
 
+    // Gives the tray icon its look when that changed.
+    void refreshTray();
+
     bool trayShown_ = false;
+    TrayLook shownLook_;
 };
 
 } // namespace qm

@@ -1,5 +1,6 @@
 #include "LiveRecognizer.h"
 
+#include "EventLog.h"
 #include "LostMicrophone.h"
 #include "QtDesktop.h"
 #include "UnheardPhrases.h"
@@ -43,37 +44,52 @@ public:
         delete context_;
     }
 
-    void Deactivate() override { engine_.Deactivate(); }
+    // Not listening lets the microphone go, so that the desktop's recording
+    // indicator goes off while the program is disabled. Let go once the
+    // running work is done: a reload activates again at once.
+    void Deactivate() override
+    {
+        engine_.Deactivate();
+        active_ = false;
+        QMetaObject::invokeMethod(
+            context_,
+            [this] {
+                if (!active_)
+                    capture_.stop();
+            },
+            Qt::QueuedConnection);
+    }
+
     void GrammarFromFile(const std::string& path) override
     {
         engine_.GrammarFromFile(path);
         tellAboutUnheardPhrases();
     }
 
+    // Opens the microphone. With none there, the capture seeks it every
+    // second and listening starts as soon as one is connected.
     void Activate() override
     {
         engine_.Activate();
+        active_ = true;
         told_ = false;
         if (capture_.running())
             return;
-        // The microphone opens with the first activation and stays open;
-        // a deactivated engine drops what it hears.
-        try {
-            QObject* context = context_;
-            capture_.listen(
-                engine_,
-                [this, context](std::function<void()> feed) {
-                    QMetaObject::invokeMethod(
-                        context, [this, feed = std::move(feed)] { feedTellingOfFailure(feed); }, Qt::QueuedConnection);
-                },
-                [this, context](const std::string& reason) {
-                    QMetaObject::invokeMethod(
-                        context, [this, reason] { tellOfLostMicrophone(reason); }, Qt::QueuedConnection);
-                });
-        } catch (const std::runtime_error& e) {
-            engine_.Deactivate();
-            throw RecognizerError(e.what());
-        }
+        QObject* context = context_;
+        const std::string missing = capture_.listen(
+            engine_,
+            [this, context](std::function<void()> feed) {
+                QMetaObject::invokeMethod(
+                    context, [this, feed = std::move(feed)] { feedTellingOfFailure(feed); }, Qt::QueuedConnection);
+            },
+            [this, context](const std::string& reason) {
+                QMetaObject::invokeMethod(context, [this, reason] { tellOfLostMicrophone(reason); }, Qt::QueuedConnection);
+            },
+            [this, context] { QMetaObject::invokeMethod(context, [this] { microphoneFound(); }, Qt::QueuedConnection); });
+        if (!missing.empty())
+            tellOfMissingMicrophone(missing);
+        else
+            microphoneFound();
     }
 
 private:
@@ -98,6 +114,8 @@ private:
     void tellOfLostMicrophone(const std::string& reason)
     {
         engine_.abandon();
+        logEvent("the microphone was lost: " + reason);
+        microphone(false, "the microphone was lost");
         if (tellingOfLoss_)
             return;
         tellingOfLoss_ = true;
@@ -105,10 +123,40 @@ private:
         tellingOfLoss_ = false;
     }
 
+    // Said once until a microphone is found: every reload activates again.
+    // The box waits for the reload to end, which is running now.
+    void tellOfMissingMicrophone(const std::string& reason)
+    {
+        logEvent("not listening: " + reason + "; listening starts when a microphone is connected");
+        microphone(false, "no microphone");
+        if (toldMissing_)
+            return;
+        toldMissing_ = true;
+        QMetaObject::invokeMethod(
+            context_, [reason] { QtDesktop().messageBox(MissingMicrophoneMessage(reason)); }, Qt::QueuedConnection);
+    }
+
+    void microphoneFound()
+    {
+        if (!microphonePresent_)
+            logEvent("the microphone is there: listening");
+        toldMissing_ = false;
+        microphone(true, {});
+    }
+
+    // Raised on changes only.
+    void microphone(bool present, const std::string& reason)
+    {
+        if (present == microphonePresent_)
+            return;
+        microphonePresent_ = present;
+        if (events_.Microphone)
+            events_.Microphone(present, reason);
+    }
+
     void tellAboutUnheardPhrases()
     {
-        const std::string text = UnheardPhrasesMessage(engine_.unheardPhrases(), engine_.unknownWords(), engine_.longPhrases(),
-                                                        sphinx::PhraseGrammar::kMaxWords);
+        const std::string text = unheard_.afterLoad(engine_.unheardPhrases(), engine_.unknownWords(), engine_.longPhrases());
         // The reload's retry may load twice; the user is told once.
         if (text.empty() || telling_)
             return;
@@ -129,6 +177,10 @@ private:
     bool telling_ = false;
     bool told_ = false;  // of a failure to hear, since the last activation
     bool tellingOfLoss_ = false;
+    bool toldMissing_ = false;
+    bool active_ = false;
+    bool microphonePresent_ = true;
+    UnheardPhrasesNotice unheard_{sphinx::PhraseGrammar::kMaxWords};
     QObject* context_ = new QObject;
 };
 

@@ -35,6 +35,9 @@ constexpr UINT kAudioWaiting = WM_APP + 1; // buffers wait in the queue
 constexpr UINT kEventWaiting = WM_APP + 2; // a decoder event waits
 constexpr UINT kTellUnheard = WM_APP + 3;  // a load left phrases out
 constexpr UINT kMicrophoneLost = WM_APP + 4; // the recording device went away
+constexpr UINT kMicrophoneFound = WM_APP + 5; // sound flows again
+constexpr UINT kTellMissing = WM_APP + 6;     // no recording device at activation
+constexpr UINT kRelease = WM_APP + 7;         // let the device go unless listening again
 constexpr const char* kWindowClass = "QuillmereBuiltinEngine";
 // Audio beyond this waits while the UI thread is busy (a reload, a dialog
 // opening) is dropped from its old end: 5 s.
@@ -69,9 +72,14 @@ public:
         DestroyWindow(window_);
     }
 
+    // Not listening lets the recording device go; Activate opens it again.
+    // Let go once the running work is done: a reload activates again at
+    // once, and a device can take seconds to send its first sound.
     void Deactivate() override
     {
         engine_.Deactivate();
+        active_ = false;
+        PostMessageA(window_, kRelease, 0, 0);
         // A phrase heard before listening stopped is not acted on after.
         events_queue_.clear();
     }
@@ -79,7 +87,7 @@ public:
     void GrammarFromFile(const std::string& path) override
     {
         engine_.GrammarFromFile(path);
-        const std::string text = UnheardPhrasesMessage(engine_.unheardPhrases(), engine_.unknownWords());
+        const std::string text = unheard_.afterLoad(engine_.unheardPhrases(), engine_.unknownWords());
         // The reload's retry may load twice; the user is told once, after the
         // reload: a box opened here would run the message loop mid-reload.
         if (!text.empty() && !telling_) {
@@ -89,19 +97,29 @@ public:
         }
     }
 
+    // Opens the recording device. With none there, the capture seeks it
+    // every second and listening starts as soon as one is connected.
     void Activate() override
     {
         engine_.Activate();
+        active_ = true;
         if (capture_.running())
             return;
-        // The microphone opens with the first activation and stays open; a
-        // deactivated engine drops what it hears.
-        try {
+        const std::string missing =
             capture_.start([this](std::vector<std::int16_t> buffer) { queueAudio(std::move(buffer)); },
-                           [this](const std::string& reason) { queueLoss(reason); });
-        } catch (const std::runtime_error& e) {
-            engine_.Deactivate();
-            throw RecognizerError(e.what());
+                           [this](const std::string& reason) { queueLoss(reason); },
+                           [this] { PostMessageA(window_, kMicrophoneFound, 0, 0); });
+        if (missing.empty()) {
+            microphoneFound();
+            return;
+        }
+        logEvent("not listening: " + missing + "; listening starts when a microphone is connected");
+        microphone(false, "no microphone");
+        // Said once until a device is found, after the reload that runs now.
+        if (!toldMissing_) {
+            toldMissing_ = true;
+            missingText_ = MissingMicrophoneMessage(missing);
+            PostMessageA(window_, kTellMissing, 0, 0);
         }
     }
 
@@ -198,11 +216,30 @@ private:
         }
         engine_.abandon();
         logEvent("the microphone was lost: " + reason);
+        microphone(false, "the microphone was lost");
         if (tellingOfLoss_)
             return;
         tellingOfLoss_ = true;
         Win32Desktop().messageBox(LostMicrophoneMessage(reason));
         tellingOfLoss_ = false;
+    }
+
+    void microphoneFound()
+    {
+        if (!microphonePresent_)
+            logEvent("the microphone is there: listening");
+        toldMissing_ = false;
+        microphone(true, {});
+    }
+
+    // Raised on changes only.
+    void microphone(bool present, const std::string& reason)
+    {
+        if (present == microphonePresent_)
+            return;
+        microphonePresent_ = present;
+        if (events_.Microphone)
+            events_.Microphone(present, reason);
     }
 
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
@@ -222,6 +259,16 @@ private:
             case kMicrophoneLost:
                 self->tellOfLostMicrophone();
                 return 0;
+            case kMicrophoneFound:
+                self->microphoneFound();
+                return 0;
+            case kRelease:
+                if (!self->active_)
+                    self->capture_.stop();
+                return 0;
+            case kTellMissing:
+                Win32Desktop().messageBox(self->missingText_);
+                return 0;
             default:
                 break;
             }
@@ -239,6 +286,11 @@ private:
     std::string unheardText_;
     std::string lostReason_; // guarded by audioLock_
     bool tellingOfLoss_ = false;
+    bool toldMissing_ = false;
+    bool active_ = false;
+    std::string missingText_;
+    bool microphonePresent_ = true;
+    UnheardPhrasesNotice unheard_;
 };
 
 } // namespace

@@ -59,7 +59,14 @@ public:
         return hasTray;
     }
     void removeTrayIcon() override { trayShown = false; }
-    void setTrayListening(bool listening) override { trayListening.push_back(listening); }
+    void setTrayLook(const TrayLook& look) override
+    {
+        trayListening.push_back(look.picture != TrayPicture::NotListening);
+        trayLooks.push_back(look);
+        trayTip = look.tip;
+    }
+    std::size_t trayTipLimit() const override { return tipLimit; }
+    void notify(const std::string& text) override { notices.push_back(text); }
     void minimize(Form& form) override { minimized.push_back(form.Name()); }
     void quit() override { ++quits; }
     SessionNoticeView& sessionNotice() override { return notice; }
@@ -69,7 +76,10 @@ public:
     bool trayShown = false;
     std::string trayTip;
     std::vector<std::string> bound, unbound, popups, minimized;
-    std::vector<bool> trayListening; // every change of the icon's colour
+    std::vector<bool> trayListening; // every look given: coloured or grey
+    std::vector<TrayLook> trayLooks;
+    std::size_t tipLimit = 0;
+    std::vector<std::string> notices;
     int quits = 0;
     FakeSessionNotice notice;
     NativeHandle lastHandle = 100;

@@ -1,6 +1,8 @@
 #include "QtFrontEnd.h"
 
 #include "CaptionFit.h"
+#include "DesktopNotification.h"
+#include "EventLog.h"
 #include "HandlerFailure.h"
 #include "Form1.h"
 #include "KeyboardNavigation.h"
@@ -767,7 +769,7 @@ bool QtFrontEnd::addTrayIcon(const std::string& tip)
     if (!QSystemTrayIcon::isSystemTrayAvailable())
         return false;
     if (!tray_) {
-        tray_ = new QSystemTrayIcon(trayListening_ ? icon_ : GreyIcon(icon_));
+        tray_ = new QSystemTrayIcon(trayPicture());
         auto* watch = new RightButtonUp;
         watch->fire = [this] {
             if (main_)
@@ -779,6 +781,12 @@ bool QtFrontEnd::addTrayIcon(const std::string& tip)
     }
     tray_->setToolTip(text(tip));
     tray_->show();
+    // Over an XEmbed tray the icon is a widget of ours, and Qt shows a
+    // widget's tip only while the program is active: the tip, which says
+    // what was heard, must show whenever the pointer rests on the icon.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QSystemTrayIconSys"))
+            w->setAttribute(Qt::WA_AlwaysShowToolTips);
     return true;
 }
 
@@ -805,11 +813,40 @@ void QtFrontEnd::trayActivated(int reason)
     }
 }
 
-void QtFrontEnd::setTrayListening(bool listening)
+QIcon QtFrontEnd::trayPicture() const
 {
-    trayListening_ = listening;
-    if (tray_)
-        tray_->setIcon(listening ? icon_ : GreyIcon(icon_));
+    switch (trayPicture_) {
+    case TrayPicture::Hearing:
+        return HearingIcon(icon_);
+    case TrayPicture::NotListening:
+        return GreyIcon(icon_);
+    case TrayPicture::Listening:
+        break;
+    }
+    return icon_;
+}
+
+void QtFrontEnd::setTrayLook(const TrayLook& look)
+{
+    const bool newPicture = look.picture != trayPicture_;
+    trayPicture_ = look.picture;
+    if (!tray_)
+        return;
+    if (newPicture)
+        tray_->setIcon(trayPicture());
+    tray_->setToolTip(text(look.tip));
+}
+
+void QtFrontEnd::notify(const std::string& message)
+{
+    const QString body = text(message);
+    NotifyDesktop(QString::fromUtf8(kAppTitle), body, [tray = QPointer<QSystemTrayIcon>(tray_), body] {
+        const bool shown = tray && tray->isVisible();
+        logEvent(shown ? "no notification service took the notice; the tray icon shows it"
+                       : "no notification service took the notice, and there is no tray icon to show it");
+        if (shown)
+            tray->showMessage(QString::fromUtf8(kAppTitle), body, QSystemTrayIcon::Warning);
+    });
 }
 
 void QtFrontEnd::minimize(Form& form)

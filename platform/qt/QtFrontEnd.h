@@ -33,6 +33,8 @@ QString AssetPath(const std::string& asset);
 QIcon ProgramIcon();
 // The same icon in shades of grey, alpha kept: the tray's "not listening".
 QIcon GreyIcon(const QIcon& icon);
+// The same icon with the recognition indicator over its lower right: the tray's "hearing".
+QIcon HearingIcon(const QIcon& icon);
 
 // Moves a window, frame and all, onto the work area of its screen.
 void KeepOnWorkArea(QWidget& window);
@@ -49,7 +51,8 @@ public:
     void popupMenu(Menu& menu) override;
     bool addTrayIcon(const std::string& tip) override;
     void removeTrayIcon() override;
-    void setTrayListening(bool listening) override;
+    void setTrayLook(const TrayLook& look) override;
+    void notify(const std::string& text) override;
     void minimize(Form& form) override;
     void quit() override;
     SessionNoticeView& sessionNotice() override { return notice_; }
@@ -84,7 +87,8 @@ private:
 
     double dpiX_ = 96, dpiY_ = 96;
     QIcon icon_;
-    bool trayListening_ = true;
+    TrayPicture trayPicture_ = TrayPicture::Listening;
+    QIcon trayPicture() const;
     std::map<const Form*, std::unique_ptr<Window>> windows_;
     std::map<const Control*, QWidget*> widgets_;
     std::map<const Menu*, QAction*> actions_;

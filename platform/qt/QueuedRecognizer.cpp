@@ -28,6 +28,17 @@ QueuedRecognizer::QueuedRecognizer(Recognizer& engine) : engine_(engine), contex
                     events_.PhraseFinish(a1, a2, a3, a4, a5, phrase, a7, a8);
             });
         },
+        // Whether there is a microphone holds across periods of listening:
+        // it is delivered whatever the period.
+        [this](bool present, const std::string& reason) {
+            QMetaObject::invokeMethod(
+                context_,
+                [this, present, reason] {
+                    if (events_.Microphone)
+                        events_.Microphone(present, reason);
+                },
+                Qt::QueuedConnection);
+        },
     });
 }
 

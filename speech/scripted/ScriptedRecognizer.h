@@ -28,6 +28,12 @@ public:
     // Speech that the engine refuses: phrase-started, then phrase-finished
     // with the empty phrase, when listening.
     void refuse() { say(std::string()); }
+    // The microphone goes away (with the reason) or comes back.
+    void microphone(bool present, const std::string& reason = {})
+    {
+        if (events_.Microphone)
+            events_.Microphone(present, reason);
+    }
 
     bool listening() const { return listening_; }
     const std::vector<std::string>& grammar() const { return grammar_; }

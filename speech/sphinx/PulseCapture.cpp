@@ -40,46 +40,59 @@ PulseCapture::PulseCapture() = default;
 
 PulseCapture::~PulseCapture() { stop(); }
 
-void PulseCapture::start(Sink sink, Lost lost, std::string appName) {
+std::string PulseCapture::start(Sink sink, Lost lost, Found found, std::string appName) {
     stop();
     int err = 0;
     auto stream = std::make_unique<Stream>();
     stream->pa = openSource(appName, err);
-    if (!stream->pa) throw std::runtime_error(std::string("cannot open the microphone: ") + pa_strerror(err));
+    std::string missing;
+    if (!stream->pa) {
+        missing = std::string("cannot open the microphone: ") + pa_strerror(err);
+        if (!found) throw std::runtime_error(missing);
+    }
     stream_ = std::move(stream);
     stopping_ = false;
-    thread_ = std::thread([this, sink = std::move(sink), lost = std::move(lost), appName = std::move(appName)] {
+    thread_ = std::thread([this, sink = std::move(sink), lost = std::move(lost), found = std::move(found),
+                           appName = std::move(appName)] {
         constexpr std::size_t kSamples = 320;  // 20 ms
+        // Told once sound flows after the source was missing or lost.
+        bool tell = !stream_->pa;
+        if (!stream_->pa && !reopen(appName)) return;
         while (!stopping_) {
             std::vector<std::int16_t> buf(kSamples);
             int e = 0;
             if (pa_simple_read(stream_->pa, buf.data(), buf.size() * sizeof(std::int16_t), &e) >= 0) {
+                if (tell && found) found();
+                tell = false;
                 sink(std::move(buf));
                 continue;
             }
             if (lost) lost(pa_strerror(e));
+            tell = true;
             reopen(appName);
         }
     });
+    return missing;
 }
 
 // On the worker thread, which alone uses the stream while it runs.
-void PulseCapture::reopen(const std::string& appName) {
-    pa_simple_free(stream_->pa);
+bool PulseCapture::reopen(const std::string& appName) {
+    if (stream_->pa) pa_simple_free(stream_->pa);
     stream_->pa = nullptr;
     while (!stopping_) {
         for (int i = 0; i < 10 && !stopping_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         int err = 0;
-        if (!stopping_ && (stream_->pa = openSource(appName, err))) return;
+        if (!stopping_ && (stream_->pa = openSource(appName, err))) return true;
     }
+    return false;
 }
 
-void PulseCapture::listen(SphinxRecognizer& recognizer, Post post, Lost lost) {
-    start(
+std::string PulseCapture::listen(SphinxRecognizer& recognizer, Post post, Lost lost, Found found) {
+    return start(
         [&recognizer, post = std::move(post)](std::vector<std::int16_t> buf) {
             post([&recognizer, buf = std::move(buf)] { recognizer.feed(buf.data(), buf.size()); });
         },
-        std::move(lost));
+        std::move(lost), std::move(found));
 }
 
 void PulseCapture::stop() {

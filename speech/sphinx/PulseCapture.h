@@ -27,27 +27,32 @@ public:
     using Sink = std::function<void(std::vector<std::int16_t>)>;
     using Post = std::function<void(std::function<void()>)>;
     using Lost = std::function<void(const std::string& reason)>;
+    using Found = std::function<void()>;
 
     PulseCapture();
     ~PulseCapture();  // stops
     PulseCapture(const PulseCapture&) = delete;
     PulseCapture& operator=(const PulseCapture&) = delete;
 
-    // Opens the default source (throws std::runtime_error with PulseAudio's
-    // reason when it cannot) and calls sink with every buffer, on the worker
-    // thread, until stop(). Each time the server goes away, lost() is called
-    // once, on the worker thread, before the source is sought again.
-    void start(Sink sink, Lost lost = {}, std::string appName = "Quillmere Voice Command");
+    // Opens the default source and calls sink with every buffer, on the
+    // worker thread, until stop(). Each time the server goes away, lost() is
+    // called once, on the worker thread, before the source is sought again;
+    // found() is called when sound flows again. When there is no source at
+    // the start: without found() this throws std::runtime_error with
+    // PulseAudio's reason; with it, the source is sought as after a loss and
+    // the reason is returned. Returns empty when the source opened.
+    std::string start(Sink sink, Lost lost = {}, Found found = {}, std::string appName = "Quillmere Voice Command");
 
     // start() wired to a recognizer: each buffer travels through post() to
     // the thread that owns the recognizer and is fed there.
-    void listen(SphinxRecognizer& recognizer, Post post, Lost lost = {});
+    std::string listen(SphinxRecognizer& recognizer, Post post, Lost lost = {}, Found found = {});
 
     void stop();
     bool running() const { return thread_.joinable(); }
 
 private:
-    void reopen(const std::string& appName);
+    // True once open again; false when stopped first.
+    bool reopen(const std::string& appName);
 
     struct Stream;
     std::unique_ptr<Stream> stream_;

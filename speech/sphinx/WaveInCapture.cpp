@@ -97,14 +97,23 @@ WaveInCapture::WaveInCapture() = default;
 
 WaveInCapture::~WaveInCapture() { stop(); }
 
-void WaveInCapture::start(Sink sink, Lost lost) {
+std::string WaveInCapture::start(Sink sink, Lost lost, Found found) {
     stop();
-    device_ = std::make_unique<Device>();
+    std::string missing;
+    try {
+        device_ = std::make_unique<Device>();
+    } catch (const std::runtime_error& e) {
+        if (!found) throw;
+        missing = e.what();
+    }
     stopping_ = false;
-    thread_ = std::thread([this, sink = std::move(sink), lost = std::move(lost)] {
+    thread_ = std::thread([this, sink = std::move(sink), lost = std::move(lost), found = std::move(found)] {
         std::size_t next = 0;  // the driver returns buffers in the order they were added
         int emptyWaits = 0;
         bool delivering = false;  // this device has handed back a buffer
+        // Told once sound flows after the device was missing or lost.
+        bool tell = !device_;
+        if (!device_) reopen();
         while (!stopping_) {
             Device& d = *device_;
             WaitForSingleObject(d.filled, kWaitMs);
@@ -120,6 +129,8 @@ void WaveInCapture::start(Sink sink, Lost lost) {
                 next = (next + 1) % kBuffers;
                 got = true;
             }
+            if (got && tell && found) found();
+            tell = tell && !got;
             delivering = delivering || got;
             emptyWaits = got ? 0 : emptyWaits + 1;
             const bool gone = requeued != MMSYSERR_NOERROR || (delivering && emptyWaits >= kEmptyWaitsWhenGone);
@@ -128,12 +139,14 @@ void WaveInCapture::start(Sink sink, Lost lost) {
             if (gone && lost)
                 lost(requeued != MMSYSERR_NOERROR ? waveInError(requeued)
                                                   : std::string("the recording device stopped sending sound"));
+            tell = tell || gone;
             reopen();
             next = 0;
             emptyWaits = 0;
             delivering = false;
         }
     });
+    return missing;
 }
 
 // On the worker thread, which alone uses the device while it runs.

@@ -22,17 +22,21 @@ class WaveInCapture {
 public:
     using Sink = std::function<void(std::vector<std::int16_t>)>;
     using Lost = std::function<void(const std::string& reason)>;
+    using Found = std::function<void()>;
 
     WaveInCapture();
     ~WaveInCapture();  // stops
     WaveInCapture(const WaveInCapture&) = delete;
     WaveInCapture& operator=(const WaveInCapture&) = delete;
 
-    // Opens the default recording device (throws std::runtime_error with
-    // the system's reason when it cannot) and calls sink with every buffer,
+    // Opens the default recording device and calls sink with every buffer,
     // on the worker thread, until stop(). Each time the device goes away,
-    // lost() is called once, on the worker thread, before it is sought again.
-    void start(Sink sink, Lost lost = {});
+    // lost() is called once, on the worker thread, before it is sought
+    // again; found() is called when sound flows again. When there is no
+    // device at the start: without found() this throws std::runtime_error
+    // with the system's reason; with it, the device is sought as after a
+    // loss and the reason is returned. Returns empty when the device opened.
+    std::string start(Sink sink, Lost lost = {}, Found found = {});
 
     void stop();
     bool running() const { return thread_.joinable(); }

@@ -2,6 +2,7 @@
 //
 //   qm_dbus_test_peer player BUS_NAME   an MPRIS 2 media player under BUS_NAME
 //   qm_dbus_test_peer login1            logind's manager and its session objects
+//   qm_dbus_test_peer notifications     the desktop's notification service
 //   qm_dbus_test_peer session DESKTOP   the session manager of gnome, kde, ksmserver or xfce
 //
 // It records every request it receives (property reads excepted) and answers
@@ -243,6 +244,31 @@ protected:
     }
 };
 
+// Records "Notify <app>|<summary>|<body>" for each notice; with Refuse (b)
+// set it answers every Notify with an error, as a broken service would.
+class Notifications : public Peer {
+protected:
+    QDBusMessage serve(const QDBusMessage& message) override
+    {
+        const QString member = message.member();
+        const QVariantList args = message.arguments();
+        if (message.path() != QLatin1String("/org/freedesktop/Notifications")
+            || message.interface() != QLatin1String("org.freedesktop.Notifications"))
+            return unknown(message);
+        if (member == QLatin1String("Notify")) {
+            if (message.signature() != QLatin1String("susssasa{sv}i"))
+                return invalidArgs(message);
+            calls_ << QStringLiteral("Notify %1|%2|%3").arg(args.at(0).toString(), args.at(3).toString(), args.at(4).toString());
+            if (settings_.value(QStringLiteral("Refuse")).toBool())
+                return message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"), QStringLiteral("refused"));
+            return message.createReply(QVariant::fromValue(static_cast<uint>(calls_.size())));
+        }
+        if (member == QLatin1String("GetCapabilities"))
+            return message.createReply(QStringList{QStringLiteral("body")});
+        return unknown(message);
+    }
+};
+
 // The desktops' session managers, each with its own names and signatures.
 // Settings: Refuse (b) answers every request with an error, as a manager does
 // when a program holds the session end back.
@@ -340,6 +366,10 @@ int main(int argc, char** argv)
         peer = new Login1;
         busName = QStringLiteral("org.freedesktop.login1");
         objectPath = QStringLiteral("/org/freedesktop/login1");
+    } else if (args.size() == 2 && args.at(1) == QLatin1String("notifications")) {
+        peer = new Notifications;
+        busName = QStringLiteral("org.freedesktop.Notifications");
+        objectPath = QStringLiteral("/org/freedesktop/Notifications");
     } else if (SessionManager* manager = args.size() == 3 && args.at(1) == QLatin1String("session")
                                                ? SessionManager::of(args.at(2))
                                                : nullptr) {
@@ -347,7 +377,7 @@ int main(int argc, char** argv)
         busName = SessionManager::serviceOf(args.at(2));
         objectPath = manager->path();
     } else {
-        return fail("usage: qm_dbus_test_peer player BUS_NAME | login1 | session gnome|kde|ksmserver|xfce");
+        return fail("usage: qm_dbus_test_peer player BUS_NAME | login1 | notifications | session gnome|kde|ksmserver|xfce");
     }
     peer->setParent(&app);
 

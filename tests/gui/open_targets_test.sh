@@ -4,10 +4,11 @@
 # from outside: programs on a private PATH and a fake xdg-open write marks.
 # The failures that show no box (a target that cannot start, no media player,
 # no logind once the session end's notice is answered) must each leave one log
-# line naming the cause, and
-# a "Message Prompt" with markup shows it as typed.
-#   open_targets_test.sh QUILLMERE_TEST GRAB_TOOL ARTIFACT_DIR
-program=$1 grab=$2 artifacts=$3
+# line naming the cause, and the desktop's notification service (a stand-in on
+# the private session bus) is asked to show the cause. A "Message Prompt" with
+# markup shows it as typed.
+#   open_targets_test.sh QUILLMERE_TEST GRAB_TOOL ARTIFACT_DIR TEST_PEER BUS_CONFIG
+program=$1 grab=$2 artifacts=$3 peer=$4 bus_config=$5
 source "$(dirname "$0")/xvfb_session.sh"
 mkdir -p "$artifacts"
 
@@ -26,17 +27,26 @@ mark_program "$HOME/My Tools/run me" run-me
 echo "notes" >"$HOME/notes file.txt"
 export PATH=$bin:/usr/bin:/bin
 
-# A session bus with no media player on it, and no system bus: no logind.
-dbus-daemon --session --nofork --print-address=3 3>"$QM_TMP/bus" >/dev/null 2>&1 &
+# A session bus with a notification service and no media player on it, and
+# no system bus: no logind. The bus starts no installed service.
+dbus-daemon --config-file="$bus_config" --nofork --print-address=3 3>"$QM_TMP/bus" >/dev/null 2>&1 &
 QM_PIDS+=($!)
 qm_wait 20 test -s "$QM_TMP/bus" || qm_fail "dbus-daemon did not start"
 export DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$QM_TMP/bus")
 export DBUS_SYSTEM_BUS_ADDRESS=unix:path=$QM_TMP/no-system-bus
+"$peer" notifications >"$QM_TMP/peer.out" 2>&1 &
+QM_PIDS+=($!)
+qm_wait 20 grep -qx ready "$QM_TMP/peer.out" || qm_fail "the notification service did not start"
+# notices: what the service was asked to show, one "Notify app|summary|body" a line.
+notices() {
+  dbus-send --session --print-reply --dest=org.freedesktop.Notifications /org/quillmere/TestPeer \
+    org.quillmere.TestPeer.Calls | sed -n 's/^ *string "\(.*\)"$/\1/p'
+}
 
 qm_start_xvfb
 qm_start_tray
 
-# phrase | target | kind | what must start (a line of $marks), or the log line's cause
+# phrase | target | kind | what must start (a line of $marks), or the log line's cause | the notice
 cases=(
   "start the marker|qm-mark|Open|qm-mark"
   "marker with words|qm-mark --title \"two words\" 'one more' a\\ b plain|Open|qm-mark|--title|two words|one more|a b|plain"
@@ -47,9 +57,9 @@ cases=(
   "no shell here|qm-mark \$(touch $HOME/pwned) ; touch $HOME/pwned|Open|qm-mark|\$(touch|$HOME/pwned)|;|touch|$HOME/pwned"
 )
 failures=(
-  "no such program|qm-nowhere --flag|Open|no program \"qm-nowhere\" on PATH"
-  "not a program|~/notes file.txt --now|Open|no such file"
-  "next song|String holder|Next Track|no media player is running"
+  "no such program|qm-nowhere --flag|Open|no program \"qm-nowhere\" on PATH|Could not open qm-nowhere --flag: "
+  "not a program|~/notes file.txt --now|Open|no such file|Could not open ~/notes file.txt --now: "
+  "next song|String holder|Next Track|no media player is running|No media player is running"
 )
 entries=()
 for c in "${cases[@]}" "${failures[@]}"; do
@@ -83,7 +93,7 @@ done
 [ ! -e "$HOME/pwned" ] || qm_fail "a shell ran the target's \$(…) or ;"
 
 for c in "${failures[@]}"; do
-  IFS='|' read -r phrase target kind cause <<<"$c"
+  IFS='|' read -r phrase target kind cause notice <<<"$c"
   say "$phrase"
   line="quillmere: failed \"$phrase\": $kind"
   [ "$kind" = Open ] && line+=" \"$target\""
@@ -92,9 +102,18 @@ for c in "${failures[@]}"; do
   [ "$(wc -l <<<"$logged")" -eq 1 ] || qm_fail "more than one line for \"$phrase\": $logged"
   [[ $logged == *"$cause"* ]] || qm_fail "the line for \"$phrase\" does not say \"$cause\": $logged"
   qm_log "$logged"
+  # The notice starts with its text; an Open's names the cause after it.
+  if [ -n "$notice" ]; then
+    want="Notify Quillmere Voice Command|Quillmere Voice Command|$notice"
+    qm_wait 10 eval 'notices | grep -qF "$want"' || qm_fail "no notice \"$notice\"; the service got: $(notices)"
+    told=$(notices | grep -F "$want")
+    [ "$kind" != Open ] || [[ $told == *"$cause"* ]] || qm_fail "the notice for \"$phrase\" does not say \"$cause\": $told"
+    qm_log "notice: $told"
+  fi
 done
 # A session end waits behind its notice; Now (Tab, Enter) sends it, and the
-# refusal is logged then.
+# refusal is logged and told then, once.
+[ -z "$(notices | grep -F "was refused")" ] || qm_fail "a refusal was told before the session end was said: $(notices)"
 say "log me off"
 notice=$(qm_wait_window 20 "Log Off - Quillmere Voice Command") || qm_fail "no notice for \"log me off\""
 xdotool windowfocus --sync "$notice" 2>/dev/null
@@ -103,8 +122,14 @@ qm_wait 10 grep -qF "quillmere: failed Log Off: " "$QM_APP_LOG" || qm_fail "no l
 logged=$(grep -F "quillmere: failed Log Off: " "$QM_APP_LOG")
 [[ $logged == *"no system bus"* ]] || qm_fail "the line for \"log me off\" does not say \"no system bus\": $logged"
 qm_log "$logged"
+want="Notify Quillmere Voice Command|Quillmere Voice Command|Log off was refused: "
+qm_wait 10 eval 'notices | grep -qF "$want"' || qm_fail "no notice \"Log off was refused: …\"; the service got: $(notices)"
 sleep 0.5
-[ -z "$(qm_app_windows "Quillmere Voice Command")" ] || qm_fail "a failure that the user never sees opened a box"
+told=$(notices | grep -F "was refused")
+[ "$(wc -l <<<"$told")" -eq 1 ] || qm_fail "the refusal was told more than once: $told"
+[[ $told == *"no system bus"* ]] || qm_fail "the notice does not say \"no system bus\": $told"
+qm_log "notice: $told"
+[ -z "$(qm_app_windows "Quillmere Voice Command")" ] || qm_fail "a failed command opened a box; a notice tells of it"
 grep -q '^QM_MESSAGE' "$QM_APP_LOG" && qm_fail "a message box was reported: $(grep '^QM_MESSAGE' "$QM_APP_LOG")"
 [ "$(wc -l <"$marks")" -eq "${#cases[@]}" ] || qm_fail "the failing targets started something: $(cat "$marks")"
 

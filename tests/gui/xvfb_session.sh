@@ -110,17 +110,26 @@ qm_start_tray() {
   qm_log "trayer is the notification area"
 }
 
+# qm_start_pulse [--no-sink]: with --no-sink the server has no null sink, so
+# no microphone, until the test loads one (qm_add_sink).
 qm_start_pulse() {
   qm_need pulseaudio pactl
+  local sink=--load='module-null-sink sink_name=vsink'
+  [ "${1:-}" = --no-sink ] && sink=
   pulseaudio --daemonize=no -n --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
-    --load=module-native-protocol-unix --load='module-null-sink sink_name=vsink' \
+    --load=module-native-protocol-unix ${sink:+"$sink"} \
     --log-target=file:"$QM_TMP/pulse.log" >/dev/null 2>&1 &
   QM_PULSE_PID=$!
   QM_PIDS+=($!)
   qm_wait 20 eval 'pactl info >/dev/null 2>&1' || qm_fail "PulseAudio did not start: $(tail -n 3 "$QM_TMP/pulse.log" 2>/dev/null)"
   # The program's microphone is what the null sink plays.
   export PULSE_SOURCE=vsink.monitor
-  qm_log "PulseAudio with a null sink"
+  qm_log "PulseAudio${sink:+ with a null sink}"
+}
+
+qm_add_sink() {
+  pactl load-module module-null-sink sink_name=vsink >/dev/null || qm_fail "the null sink could not be loaded"
+  qm_log "the null sink is loaded"
 }
 
 # qm_store ENTRY...: the store files, one entry per "phrase|target|kind".

@@ -26,7 +26,9 @@ struct Fixture {
     FakeDesktop desktop;
     FakePlayer player;
     FakeSession session;
-    DispatchContext ctx{{l1, l2, l3}, image, windows, desktop, player, session};
+    std::vector<std::string> notices;
+    DispatchContext ctx{{l1, l2, l3}, image, windows, desktop, player, session,
+                        [this](const std::string& text) { notices.push_back(text); }};
 
     void add(const std::string& p, const std::string& t, const std::string& k) { ctx.table.append(p, t, k); }
     void hear(const std::string& phrase) { DirectSR1_PhraseFinish(ctx, 1, 2, 3, 4, 5, phrase, "ignored", 8); }
@@ -212,25 +214,29 @@ struct LogLines {
 } // namespace
 
 // What fails without a box must still be found in the log: one line naming
-// the phrase, the target and the cause.
-TEST(DispatchLog, SilentFailuresAndRunsWriteOneLineEach)
+// the phrase, the target and the cause; the user gets a notice naming the
+// cause, which waits for nobody.
+TEST(DispatchLog, SilentFailuresWriteOneLineEachAndTellTheCause)
 {
     struct Case {
         std::string kind, target;
         std::function<void(Fixture&)> arrange;
         std::string line;
+        std::vector<std::string> notices;
     };
     const std::vector<Case> cases{
         {"Open", "gedit", [](Fixture& f) { f.desktop.openFailure = "no program \"gedit\" on PATH"; },
-         "failed \"go\": Open \"gedit\": no program \"gedit\" on PATH"},
-        {"Open", "two\nlines", [](Fixture&) {}, "ran \"go\": Open \"two\\nlines\""},
+         "failed \"go\": Open \"gedit\": no program \"gedit\" on PATH",
+         {"Could not open gedit: no program \"gedit\" on PATH"}},
+        {"Open", "two\nlines", [](Fixture&) {}, "ran \"go\": Open \"two\\nlines\"", {}},
         {"Next Track", "String holder", [](Fixture& f) { f.player.running = false; },
-         "failed \"go\": Next Track: no player is running"},
-        {"Next Track", "String holder", [](Fixture& f) { f.player.running = true; }, "ran \"go\": Next Track"},
+         "failed \"go\": Next Track: no player is running", {"No media player is running"}},
+        {"Next Track", "String holder", [](Fixture& f) { f.player.running = true; }, "ran \"go\": Next Track", {}},
         {"Shut Down", "x", [](Fixture& f) { f.session.refusal = "no system bus to reach logind on"; },
-         "failed \"go\": Shut Down: no system bus to reach logind on"},
-        {"Hide", "x", [](Fixture&) {}, "ran \"go\": Hide"},
-        {"Hop", "x", [](Fixture&) {}, "ignored \"go\": entry 1 has the unknown command \"Hop\""},
+         // Told by the session end's countdown when it sends the request, not here.
+         "failed \"go\": Shut Down: no system bus to reach logind on", {}},
+        {"Hide", "x", [](Fixture&) {}, "ran \"go\": Hide", {}},
+        {"Hop", "x", [](Fixture&) {}, "ignored \"go\": entry 1 has the unknown command \"Hop\"", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind + " " + c.target);
@@ -240,7 +246,8 @@ TEST(DispatchLog, SilentFailuresAndRunsWriteOneLineEach)
         LogLines log;
         f.hear("go");
         EXPECT_EQ(log.lines, std::vector<std::string>{c.line});
-        EXPECT_TRUE(f.desktop.messages.empty()) << "no box for a failure that the user was never shown";
+        EXPECT_EQ(f.notices, c.notices);
+        EXPECT_TRUE(f.desktop.messages.empty()) << "no box: a notice tells of these";
     }
     Fixture f;
     f.add("go", "x", "Open");

@@ -66,7 +66,44 @@ TEST(Notices, NotListeningIsToldOncePerChangeAndTheTrayIconShowsIt)
     app.save("three");
     EXPECT_EQ(app.notListeningBoxes(), 2);
     EXPECT_EQ(app.frontEnd.trayListening, (std::vector<bool>{false, true, false}));
-    EXPECT_EQ(app.frontEnd.trayTip, "Quillmere Voice Vuredizara") << "the tip keeps its text";
+    EXPECT_EQ(app.frontEnd.trayTip.rfind("Quillmere Voice Vuredizara\nNot listening: ", 0), 0u)
+        << "the tip says why: " << app.frontEnd.trayTip;
+}
+
+// The engine's word on the microphone, and what it hears, reach the tray
+// icon without a box: grey with the reason while there is none, the
+// indicator's square while a phrase is heard, and the last phrase with its time.
+TEST(Notices, TheTrayShowsTheMicrophoneHearingAndTheLastPhrase)
+{
+    App app;
+    app.set.tray.setClock([] {
+        std::tm t{};
+        t.tm_hour = 10;
+        t.tm_min = 42;
+        return t;
+    });
+    ASSERT_TRUE(app.set.start());
+    app.sr.microphone(false, "no microphone");
+    EXPECT_EQ(app.frontEnd.trayLooks.back(),
+              (TrayLook{TrayPicture::NotListening, "Quillmere Voice Vuredizara\nNot listening: no microphone"}));
+    app.sr.microphone(true);
+    EXPECT_EQ(app.frontEnd.trayLooks.back(), (TrayLook{TrayPicture::Listening, "Quillmere Voice Vuredizara"}));
+
+    app.frontEnd.trayLooks.clear();
+    app.sr.say("next track");
+    const std::vector<TrayLook> looks{{TrayPicture::Hearing, "Quillmere Voice Vuredizara"},
+                                      {TrayPicture::Listening, "Quillmere Voice Vuredizara\nLast heard: next track, 10:42"}};
+    EXPECT_EQ(app.frontEnd.trayLooks, looks);
+
+    // Disabled, a microphone that goes and comes changes nothing shown; Enable listens.
+    app.set.form1().mnu_disable1_Click();
+    app.sr.microphone(false, "the microphone was lost");
+    app.sr.microphone(true);
+    EXPECT_EQ(app.frontEnd.trayLooks.back().tip,
+              "Quillmere Voice Vuredizara\nDisabled: not listening\nLast heard: next track, 10:42");
+    app.set.form1().mnu_enable_Click();
+    EXPECT_EQ(app.frontEnd.trayLooks.back(), looks.back());
+    EXPECT_TRUE(app.desktop.messages.size() == 2) << "Disabled and Enabled, nothing else";
 }
 
 TEST(Notices, DisabledIsGreyAndEnableBringsTheColourBack)

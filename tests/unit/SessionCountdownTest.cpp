@@ -103,13 +103,29 @@ TEST(SessionCountdown, ASecondPhraseWhileCountingTakesThePlaceOfTheFirst)
     EXPECT_EQ(app.session.requests, (App::Requests{{1, 0x11}})) << "only the last request is sent";
 }
 
-TEST(SessionCountdown, ARefusalAfterTheCountdownReachesTheCaller)
+// The refusal comes when the request is sent, after the notice: the user is
+// told then, once, and nothing is told at the phrase or for a taken request.
+TEST(SessionCountdown, ARefusalAfterTheCountdownIsToldOnce)
 {
+    const std::pair<const char*, const char*> cases[] = {
+        {"log me off", "Log off was refused: a program holds the session end back"},
+        {"power down", "Shut down was refused: a program holds the session end back"},
+        {"start again", "Restart was refused: a program holds the session end back"},
+    };
+    for (const auto& [phrase, told] : cases) {
+        SCOPED_TRACE(phrase);
+        App app;
+        app.session.refusal = "a program holds the session end back";
+        app.sr.say(phrase);
+        EXPECT_TRUE(app.frontEnd.notices.empty()) << "told before the request was sent";
+        app.notice().nowPressed();
+        EXPECT_EQ(app.frontEnd.notices, std::vector<std::string>{told});
+    }
     App app;
-    std::vector<std::pair<int32_t, std::string>> answers;
-    app.set.sessionEnd.sent = [&](int32_t option, const std::string& refusal) { answers.emplace_back(option, refusal); };
-    app.session.refusal = "a program holds the session end back";
+    app.sr.say("log me off");
+    app.runClock();
     app.sr.say("power down");
-    app.notice().nowPressed();
-    EXPECT_EQ(answers, (std::vector<std::pair<int32_t, std::string>>{{1, "a program holds the session end back"}}));
+    app.notice().cancelPressed();
+    EXPECT_EQ(app.session.requests.size(), 1u);
+    EXPECT_TRUE(app.frontEnd.notices.empty()) << "a taken or cancelled request tells nothing";
 }

@@ -52,3 +52,28 @@ TEST(UnheardPhrases, ALongListIsCutShort)
     EXPECT_NE(text.find("and 85 more"), std::string::npos);
     EXPECT_LT(text.size(), 1000u);
 }
+
+// Each load of a run, as Save, Delete and the start load: only what became
+// unhearable since the load before is told.
+TEST(UnheardPhrases, EachPhraseIsToldOnceUntilItIsTakenOut)
+{
+    qm::UnheardPhrasesNotice notice(50);
+    const std::string start = notice.afterLoad({"café au lait", "zorblat now"}, {"café", "zorblat"});
+    EXPECT_NE(start.find("\"café au lait\""), std::string::npos) << "the start tells the whole list once";
+    EXPECT_NE(start.find("\"zorblat now\""), std::string::npos);
+
+    EXPECT_EQ(notice.afterLoad({"café au lait", "zorblat now"}, {"café", "zorblat"}), "") << "a Save that adds a hearable phrase";
+    EXPECT_EQ(notice.afterLoad({"zorblat now"}, {"zorblat"}), "") << "a Delete";
+
+    const std::string added = notice.afterLoad({"zorblat now", "naïve plan"}, {"zorblat", "naïve"}, {"one two"});
+    EXPECT_EQ(added.find("zorblat"), std::string::npos) << added;
+    EXPECT_NE(added.find("This phrase cannot be heard"), std::string::npos) << added;
+    EXPECT_NE(added.find("\"naïve plan\""), std::string::npos);
+    EXPECT_NE(added.find("Words that cannot be pronounced: naïve"), std::string::npos);
+    EXPECT_NE(added.find("\"one two\""), std::string::npos) << "a phrase too long is new too";
+
+    // Taken out by one edit and put back by the next: the second edit made it unhearable.
+    EXPECT_EQ(notice.afterLoad({"naïve plan"}, {"naïve"}, {"one two"}), "");
+    EXPECT_NE(notice.afterLoad({"naïve plan", "zorblat now"}, {"naïve", "zorblat"}, {"one two"}).find("\"zorblat now\""),
+              std::string::npos);
+}

@@ -28,7 +28,12 @@ NOTIFYICONDATAA TrayIconRecord(HWND window, HICON icon, const std::string& tip)
     return record;
 }
 
-HICON GreyIcon(HICON icon)
+namespace {
+
+// A copy of the icon whose colour pixels (B, G, R, A, top-down rows) went
+// through `paint`, mask and size kept.
+template <typename Paint>
+HICON RepaintedIcon(HICON icon, Paint paint)
 {
     ICONINFO info{};
     if (!icon || !GetIconInfo(icon, &info))
@@ -46,11 +51,7 @@ HICON GreyIcon(HICON icon)
         std::vector<BYTE> pixels(static_cast<size_t>(bm.bmWidth) * bm.bmHeight * 4);
         HDC dc = GetDC(nullptr);
         if (GetDIBits(dc, info.hbmColor, 0, bm.bmHeight, pixels.data(), &bi, DIB_RGB_COLORS)) {
-            for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
-                // B, G, R, A; the alpha byte stays as it is.
-                const BYTE g = static_cast<BYTE>((pixels[i] * 11 + pixels[i + 1] * 16 + pixels[i + 2] * 5) / 32);
-                pixels[i] = pixels[i + 1] = pixels[i + 2] = g;
-            }
+            paint(pixels, bm.bmWidth, bm.bmHeight);
             void* bits = nullptr;
             HBITMAP colour = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
             if (colour && bits) {
@@ -69,6 +70,55 @@ HICON GreyIcon(HICON icon)
     if (info.hbmMask)
         DeleteObject(info.hbmMask);
     return grey;
+}
+
+} // namespace
+
+HICON GreyIcon(HICON icon)
+{
+    return RepaintedIcon(icon, [](std::vector<BYTE>& pixels, int, int) {
+        for (size_t i = 0; i + 3 < pixels.size(); i += 4) {
+            // B, G, R, A; the alpha byte stays as it is.
+            const BYTE g = static_cast<BYTE>((pixels[i] * 11 + pixels[i + 1] * 16 + pixels[i + 2] * 5) / 32);
+            pixels[i] = pixels[i + 1] = pixels[i + 2] = g;
+        }
+    });
+}
+
+HICON HearingIcon(HICON icon)
+{
+    return RepaintedIcon(icon, [](std::vector<BYTE>& pixels, int width, int height) {
+        const int side = width * 9 / 16;
+        for (int y = height - side; y < height; ++y)
+            for (int x = width - side; x < width; ++x) {
+                BYTE* p = &pixels[(static_cast<size_t>(y) * width + x) * 4];
+                const bool border = y == height - side || y == height - 1 || x == width - side || x == width - 1;
+                p[0] = border ? 0 : 161;
+                p[1] = border ? 0 : 83;
+                p[2] = border ? 0 : 26;
+                p[3] = 255;
+            }
+    });
+}
+
+NOTIFYICONDATAA TrayBalloonRecord(HWND window, const std::string& title, const std::string& text)
+{
+    NOTIFYICONDATAA record;
+    std::memset(&record, 0, sizeof record);
+    record.cbSize = NOTIFYICONDATAA_V2_SIZE;
+    record.hWnd = window;
+    record.uID = kTrayIconId;
+    record.uFlags = NIF_INFO;
+    auto copy = [](char* field, size_t size, const std::string& from) {
+        const size_t n = from.size() < size - 1 ? from.size() : size - 1;
+        std::memcpy(field, from.data(), n);
+        field[n] = '\0';
+    };
+    copy(record.szInfo, sizeof record.szInfo, text);
+    copy(record.szInfoTitle, sizeof record.szInfoTitle, title);
+    record.uTimeout = 10000;
+    record.dwInfoFlags = NIIF_WARNING;
+    return record;
 }
 
 TrayEvent DecodeTrayCallback(LPARAM lParam)

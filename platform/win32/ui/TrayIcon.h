@@ -20,6 +20,16 @@ NOTIFYICONDATAA TrayIconRecord(HWND window, HICON icon, const std::string& tip);
 // The caller destroys it.
 HICON GreyIcon(HICON icon);
 
+// The same icon with the recognition indicator's square, in its colour and
+// a black border, over its lower right: the tray's "hearing". Null when the
+// icon cannot be read. The caller destroys it.
+HICON HearingIcon(HICON icon);
+
+// The record that shows a balloon over the tray icon (NIF_INFO, which needs
+// the second record layout): the title and the text, cut to their fields
+// (63 and 255 bytes), a warning icon, shown for 10 seconds.
+NOTIFYICONDATAA TrayBalloonRecord(HWND window, const std::string& title, const std::string& text);
+
 // What the callback's lParam asks of the program.
 enum class TrayEvent { None, RightButtonUp, LeftDoubleClick };
 TrayEvent DecodeTrayCallback(LPARAM lParam);

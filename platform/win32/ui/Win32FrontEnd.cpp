@@ -165,25 +165,53 @@ bool Win32FrontEnd::addTrayIconAgain()
     if (!main_ || trayTip_.empty())
         return false;
     NOTIFYICONDATAA record = win32::TrayIconRecord(main_, trayIcon(), trayTip_);
-    return Shell_NotifyIconA(NIM_ADD, &record) != FALSE;
+    return sendTrayRecord(NIM_ADD, record) != FALSE;
+}
+
+BOOL Win32FrontEnd::sendTrayRecord(DWORD message, NOTIFYICONDATAA& record)
+{
+    if (trayRecordSent)
+        trayRecordSent(message, record);
+    return Shell_NotifyIconA(message, &record);
 }
 
 HICON Win32FrontEnd::trayIcon()
 {
-    if (trayListening_)
+    HICON made = nullptr;
+    switch (trayPicture_) {
+    case TrayPicture::Listening:
         return smallIcon_;
-    if (!greyIcon_)
-        greyIcon_ = win32::GreyIcon(smallIcon_);
-    return greyIcon_ ? greyIcon_ : smallIcon_;
+    case TrayPicture::NotListening:
+        if (!greyIcon_)
+            greyIcon_ = win32::GreyIcon(smallIcon_);
+        made = greyIcon_;
+        break;
+    case TrayPicture::Hearing:
+        if (!hearingIcon_)
+            hearingIcon_ = win32::HearingIcon(smallIcon_);
+        made = hearingIcon_;
+        break;
+    }
+    return made ? made : smallIcon_;
 }
 
-void Win32FrontEnd::setTrayListening(bool listening)
+void Win32FrontEnd::setTrayLook(const TrayLook& look)
 {
-    trayListening_ = listening;
+    trayPicture_ = look.picture;
+    // An icon not added yet, or removed for good, takes the look when added.
     if (!main_ || trayTip_.empty())
         return;
+    trayTip_ = look.tip;
     NOTIFYICONDATAA record = win32::TrayIconRecord(main_, trayIcon(), trayTip_);
-    Shell_NotifyIconA(NIM_MODIFY, &record);
+    sendTrayRecord(NIM_MODIFY, record);
+}
+
+void Win32FrontEnd::notify(const std::string& text)
+{
+    if (!main_ || trayTip_.empty())
+        return;
+    NOTIFYICONDATAA record = win32::TrayBalloonRecord(main_, kAppTitle, text);
+    sendTrayRecord(NIM_MODIFY, record);
 }
 
 void Win32FrontEnd::minimize(Form& form)
@@ -197,7 +225,7 @@ void Win32FrontEnd::removeTrayIcon()
     if (!main_)
         return;
     NOTIFYICONDATAA record = win32::TrayIconRecord(main_, smallIcon_, trayTip_);
-    Shell_NotifyIconA(NIM_DELETE, &record);
+    sendTrayRecord(NIM_DELETE, record);
     // Removed for good: a restarted taskbar does not get it back.
     trayTip_.clear();
 }

@@ -6,6 +6,7 @@
 #include "Win32Desktop.h"
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <functional>
 #include <map>
@@ -36,7 +37,11 @@ public:
     void popupMenu(Menu& menu) override;
     bool addTrayIcon(const std::string& tip) override;
     void removeTrayIcon() override;
-    void setTrayListening(bool listening) override;
+    void setTrayLook(const TrayLook& look) override;
+    // The record's tip field: 64 bytes with its NUL.
+    std::size_t trayTipLimit() const override { return 63; }
+    // A balloon over the tray icon; without a tray icon, only the log has it.
+    void notify(const std::string& text) override;
     void minimize(Form& form) override;
     void quit() override;
     SessionNoticeView& sessionNotice() override;
@@ -54,6 +59,9 @@ public:
     using MessageHook = std::function<bool(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result)>;
     void setMainWindowHook(MessageHook hook) { hook_ = std::move(hook); }
     HWND mainWindow() const { return main_; }
+    // Sees every record handed to the shell for the tray icon, with its
+    // message (NIM_ADD, NIM_MODIFY, NIM_DELETE): for tests.
+    std::function<void(DWORD message, const NOTIFYICONDATAA& record)> trayRecordSent;
 
     // For the form windows.
     HINSTANCE instance() const { return instance_; }
@@ -87,9 +95,11 @@ private:
     HWND active_ = nullptr;
     HICON bigIcon_ = nullptr;
     HICON smallIcon_ = nullptr;
-    HICON greyIcon_ = nullptr; // made on first need
-    bool trayListening_ = true;
+    HICON greyIcon_ = nullptr;    // made on first need
+    HICON hearingIcon_ = nullptr; // made on first need
+    TrayPicture trayPicture_ = TrayPicture::Listening;
     HICON trayIcon();
+    BOOL sendTrayRecord(DWORD message, NOTIFYICONDATAA& record);
     UINT taskbarCreated_ = 0;
     std::string trayTip_;
     MessageHook hook_;

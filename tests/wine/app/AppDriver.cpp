@@ -789,11 +789,56 @@ void startupTime(const Args& a)
     }
 }
 
+// A visible balloon (a tooltip window of any process) and its text.
+struct Balloon {
+    HWND window = nullptr;
+    std::string text;
+};
+Balloon visibleBalloon()
+{
+    Balloon found;
+    EnumWindows(
+        [](HWND w, LPARAM out) {
+            auto* b = reinterpret_cast<Balloon*>(out);
+            if (IsWindowVisible(w) && className(w) == "tooltips_class32" && !text(w).empty()) {
+                b->window = w;
+                b->text = text(w);
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// "next" with no player running: the command goes nowhere as before, no box
+// waits, and a balloon over the tray icon names the cause.
+void failedCommand(const Args& a)
+{
+    removeStore();
+    writeStore(canonicalStore(kThree));
+    Program p(a.program);
+    HWND main = p.shown(kMain);
+    require(hear(main, "next"), "the program took no phrase");
+    Balloon balloon;
+    check(waitUntil([&] { return (balloon = visibleBalloon()).window != nullptr; }, 15000),
+          "no balloon showed over the tray icon");
+    if (balloon.window) {
+        check(balloon.text.find("No media player is running") != std::string::npos, "the balloon says " + balloon.text);
+        makeFolders(a.artifacts);
+        Capture shot;
+        waitUntil([&] { return (shot = Capture::of(balloon.window)).taken() && shot.inkIn(shot.area) > 50; }, 10000);
+        check(shot.taken(), "no screenshot of the balloon");
+        check(shot.savePng(a.artifacts + "\\notice-balloon.png"), "the balloon's screenshot was not saved in " + a.artifacts);
+    }
+    check(p.boxes().empty(), "a failed command opened a message box");
+}
+
 const std::map<std::string, void (*)(const Args&)> kCases = {
     {"add", addEntries},          {"delete", deleteEntry},        {"hide-show", hideAndShow},
     {"exit-close", exitAndClose}, {"next-track", nextTrack},      {"message-prompt", messagePrompt},
     {"voice-hide-show", voiceHideShow}, {"voice-delete", voiceDelete}, {"screenshot", screenshot}, {"resources", resources},   {"startup-time", startupTime},
-    {"on-screen", onScreen},      {"per-user-store", perUserStore},
+    {"on-screen", onScreen},      {"per-user-store", perUserStore}, {"failed-command", failedCommand},
 };
 
 } // namespace

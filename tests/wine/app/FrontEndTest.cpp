@@ -22,6 +22,7 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -389,6 +390,71 @@ void CALLBACK readPopupThenShow(HWND, UINT, UINT_PTR id, DWORD)
 }
 
 } // namespace
+
+// What the shell is handed as the program hears "next" with no player
+// running: the hearing picture, the tip with the phrase and its time, and a
+// balloon that names the cause, all on the one icon.
+TEST(TrayIcon, TheTipSaysWhatWasHeardAndABalloonWhatFailed)
+{
+    App app;
+    app.set.tray.setClock([] {
+        std::tm t{};
+        t.tm_hour = 10;
+        t.tm_min = 42;
+        return t;
+    });
+    std::vector<std::pair<DWORD, NOTIFYICONDATAA>> sent;
+    app.frontEnd.trayRecordSent = [&](DWORD message, const NOTIFYICONDATAA& r) { sent.emplace_back(message, r); };
+    app.sr.say("next");
+    pump();
+    EXPECT_EQ(app.player.codes, std::vector<int32_t>{40048}) << "the command itself runs as before";
+    EXPECT_TRUE(app.desktop.messages.empty()) << "no box for a failed command";
+
+    std::vector<NOTIFYICONDATAA> tips, balloons;
+    for (const auto& [message, r] : sent) {
+        EXPECT_EQ(message, static_cast<DWORD>(NIM_MODIFY));
+        EXPECT_EQ(r.hWnd, app.main());
+        EXPECT_EQ(r.uID, 1u);
+        (r.uFlags & NIF_INFO ? balloons : tips).push_back(r);
+    }
+    ASSERT_EQ(tips.size(), 2u) << "hearing, then heard";
+    ASSERT_EQ(balloons.size(), 1u);
+    for (const auto& r : tips) {
+        EXPECT_EQ(r.cbSize, static_cast<DWORD>(NOTIFYICONDATAA_V1_SIZE)) << "the record keeps its first layout";
+        EXPECT_EQ(r.uFlags, 7u);
+        EXPECT_EQ(r.uCallbackMessage, kTrayCallback);
+    }
+    EXPECT_STREQ(tips[0].szTip, "Quillmere Voice Vuredizara");
+    EXPECT_STREQ(tips[1].szTip, "Quillmere Voice Vuredizara\nLast heard: next, 10:42");
+    EXPECT_NE(tips[0].hIcon, tips[1].hIcon) << "hearing has a picture of its own";
+    EXPECT_EQ(tips[1].hIcon, app.frontEnd.icon(false)) << "heard: the program's icon again";
+
+    const NOTIFYICONDATAA& b = balloons[0];
+    EXPECT_EQ(b.cbSize, static_cast<DWORD>(NOTIFYICONDATAA_V2_SIZE));
+    EXPECT_EQ(b.uFlags, static_cast<UINT>(NIF_INFO));
+    EXPECT_STREQ(b.szInfo, "No media player is running");
+    EXPECT_STREQ(b.szInfoTitle, "Quillmere Voice Command");
+    EXPECT_EQ(b.dwInfoFlags, static_cast<DWORD>(NIIF_WARNING));
+    app.frontEnd.trayRecordSent = nullptr;
+}
+
+TEST(TrayIcon, HearingIsTheIconWithTheIndicatorSquare)
+{
+    HICON icon =
+        static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(QM_IDI_PROGRAM), IMAGE_ICON, 16, 16, 0));
+    ASSERT_NE(icon, nullptr);
+    HICON hearing = HearingIcon(icon);
+    ASSERT_NE(hearing, nullptr);
+    int width = 0, hearingWidth = 0;
+    const std::vector<BYTE> before = iconPixels(icon, width);
+    const std::vector<BYTE> after = iconPixels(hearing, hearingWidth);
+    ASSERT_EQ(after.size(), before.size());
+    // The lower right corner's inside is the indicator's colour, opaque; the upper left is the icon's own.
+    const size_t inside = (static_cast<size_t>(width - 3) * width + (width - 3)) * 4;
+    EXPECT_EQ((std::vector<BYTE>(after.begin() + inside, after.begin() + inside + 4)), (std::vector<BYTE>{161, 83, 26, 255}));
+    EXPECT_TRUE(std::equal(before.begin(), before.begin() + 4 * (width / 4), after.begin()));
+    DestroyIcon(hearing);
+}
 
 TEST(TrayIcon, TheMainWindowRoutesItsCallback)
 {

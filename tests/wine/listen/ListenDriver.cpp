@@ -134,6 +134,57 @@ void microphoneLost(const Args& a)
           "the player got " + std::to_string(player.codes().size()) + " commands; want 40048 twice");
 }
 
+// Started with no sound server, so no recording device: the program says
+// so and that it listens as soon as one is there; the server comes and a
+// command is heard without the program being touched again.
+void microphoneLater(const Args& a)
+{
+    PlayerWindow player;
+    removeStore();
+    writeStore(canonicalStore({{"next track", "String holder", "Next Track"}}));
+    say(a, "lose-microphone");
+    Program p(a.program, "--verbose");
+    p.shown(kMain, 120000);
+    HWND box = nullptr;
+    require(waitUntil([&] { return (box = p.openBox()) != nullptr; }, 20000), "no message box without a microphone");
+    const std::string told = Program::boxText(box);
+    check(told.find("Quillmere Voice Command is not listening: there is no microphone (") == 0, "the box says: " + told);
+    check(told.find("It listens as soon as one is connected") != std::string::npos, "the box says: " + told);
+    p.answerBoxes();
+
+    say(a, "restore-microphone");
+    bool heard = false;
+    for (int attempt = 0; attempt < 3 && !heard; ++attempt) {
+        say(a, "next-track");
+        heard = waitUntil([&] { return !player.codes().empty(); }, 10000, &p);
+    }
+    check(heard, "\"next track\" was not heard once there was a microphone (said three times)");
+    check(p.boxes().size() == 1, "more boxes than the one about the microphone: " + show(p.boxes()));
+
+    // The tray's Disable lets the recording device go; Enable takes it again.
+    // The script answers whether the sound server still has a recording.
+    auto trayMenu = [&](int downs) {
+        PostMessageA(p.shown(kMain), WM_APP + 1, 1, WM_RBUTTONUP);
+        HWND popup = nullptr;
+        require(waitUntil([&] { return (popup = p.openMenu()) != nullptr; }, 10000), "the tray icon's menu did not open");
+        std::vector<WPARAM> keys(static_cast<size_t>(downs), VK_DOWN);
+        keys.push_back(VK_RETURN);
+        Program::pressKeys(popup, keys);
+    };
+    auto recording = [&](const char* expected) {
+        say(a, std::string("recording-") + expected);
+        const std::string seen = readFile(a.shared + "\\recording-" + expected + ".said");
+        check(seen.rfind(expected, 0) == 0, std::string("the recording should be ") + expected + "; it is " + seen);
+    };
+    trayMenu(3); // Disable
+    check(waitUntil([&] { return p.boxes().size() == 2; }, 10000, &p), "Disable said nothing");
+    recording("closed");
+    trayMenu(4); // Enable
+    check(waitUntil([&] { return p.boxes().size() == 3; }, 10000, &p), "Enable said nothing");
+    recording("open");
+    checkEqual(p.boxes().back(), "Enabled", "the last box");
+}
+
 // ---------------------------------------------------------------- session end
 
 struct FindIn {
@@ -318,6 +369,7 @@ const std::map<std::string, void (*)(const Args&)> kCases = {
     {"about-picture", aboutPicture},
     {"hears-commands", hearsCommands},
     {"microphone-lost", microphoneLost},
+    {"microphone-later", microphoneLater},
     {"sapi-missing", sapiMissing},
     {"session-notice", sessionNotice},
 };

@@ -81,6 +81,16 @@ while kill -0 "$driver_pid" 2>/dev/null; do
             [ -n "$(pactl list short source-outputs 2>/dev/null)" ] ||
                 echo "listen-test: the program did not open the microphone again within 30 s" >&2
             ;;
+        recording-closed | recording-open)
+            # Whether the program records from the server: "closed" or "open", once it is so or after 10 s.
+            want=${name#recording-} state=open
+            for _ in $(seq 50); do
+                [ -n "$(pactl list short source-outputs 2>/dev/null)" ] && state=open || state=closed
+                [ "$state" = "$want" ] && break
+                sleep 0.2
+            done
+            echo "$state" >"$work/shared/$name.said"
+            ;;
         *) paplay --device=qm_room "$work/$name.wav" || echo "listen-test: paplay failed for $name" >&2 ;;
         esac
         touch "$work/shared/$name.said"

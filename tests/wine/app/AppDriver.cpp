@@ -794,20 +794,21 @@ struct Balloon {
     HWND window = nullptr;
     std::string text;
 };
+// CALLBACK: the 32-bit build's window enumeration wants stdcall.
+BOOL CALLBACK takeVisibleBalloon(HWND w, LPARAM out)
+{
+    auto* b = reinterpret_cast<Balloon*>(out);
+    if (IsWindowVisible(w) && className(w) == "tooltips_class32" && !text(w).empty()) {
+        b->window = w;
+        b->text = text(w);
+        return FALSE;
+    }
+    return TRUE;
+}
 Balloon visibleBalloon()
 {
     Balloon found;
-    EnumWindows(
-        [](HWND w, LPARAM out) {
-            auto* b = reinterpret_cast<Balloon*>(out);
-            if (IsWindowVisible(w) && className(w) == "tooltips_class32" && !text(w).empty()) {
-                b->window = w;
-                b->text = text(w);
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
+    EnumWindows(takeVisibleBalloon, reinterpret_cast<LPARAM>(&found));
     return found;
 }
 

@@ -43,7 +43,7 @@ data=${2:-${QM_REALVOICES:-$root/../shared/realvoices}}
 keywords=(alexa computer jarvis)
 per_stream=25 gap=1.2 rate=16000
 phrases=$root/tests/audio/phrases.txt
-mkdir -p "$dir/rms" "$dir/streams"
+mkdir -p "$dir/pcm" "$dir/streams"
 shuffled() { shuf --random-source=<(yes "$seed"); }
 
 # --- The recordings: a fixed-seed sample of each keyword.
@@ -53,25 +53,33 @@ for k in "${keywords[@]}"; do
         while IFS= read -r f; do printf '%s\t%s\n' "$f" "$k"; done >> "$dir/set.tsv"
 done
 
-# --- Each recording's speech power, once: RMS between its first and last
-# sound above 3% of its peak (the peak-normalised copy is trimmed, then
-# scaled back), and that stretch's length in samples.
-speech_rms() {  # RECORDING -> prints "rms samples" into $dir/rms/<word>_<n>
-    local f=$1 out peak line
-    out=$dir/rms/$(basename "$(dirname "$f")")_$(basename "${f%.*}")
-    [ -s "$out" ] && return
-    peak=$(sox "$f" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
-    line=$(sox "$f" -t wav - norm -1 2> /dev/null |
+# --- Each recording once: decoded on its own to $dir/pcm/<word>/ (a stream
+# read straight from some of the FLAC files loses a frame at a decoding
+# error, and with it the recordings' places), and its speech power: RMS
+# between its first and last sound above 3% of its peak (the
+# peak-normalised copy is trimmed, then scaled back), with that stretch's
+# length in samples, into <wav>.rms.
+prepare() {  # RECORDING PCM
+    local f=$1 out=$2 peak line
+    [ -s "$out.rms" ] && return
+    mkdir -p "${out%/*}"
+    sox -q -V1 "$f" -r 16000 -c 1 -b 16 "$out" 2> /dev/null
+    peak=$(sox "$out" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
+    line=$(sox "$out" -t wav - norm -1 2> /dev/null |
         sox -t wav - -t wav - silence 1 0.02 3% reverse silence 1 0.02 3% reverse 2> /dev/null |
         sox -t wav - -n stat 2>&1 | awk '/Samples read/ {n=$3} /RMS +amplitude/ {r=$3} END {print r, n}')
-    awk -v p="$peak" -v l="$line" 'BEGIN {split(l, a, " "); printf "%.8f %d\n", a[1] * p / 10 ^ (-1 / 20), a[2]}' > "$out"
+    awk -v p="$peak" -v l="$line" 'BEGIN {split(l, a, " "); printf "%.8f %d\n", a[1] * p / 10 ^ (-1 / 20), a[2]}' > "$out.rms"
 }
-export -f speech_rms
+export -f prepare
 export dir
-cut -f1 "$dir/set.tsv" | xargs -P "$jobs" -I{} bash -c 'speech_rms "$1"' _ {}
+awk -F'\t' -v d="$dir/pcm" '{n = $1; sub(/.*\//, "", n); sub(/\.[^.]*$/, "", n); print $1 "\t" d "/" $2 "/" n ".wav\t" $2}' \
+    "$dir/set.tsv" > "$dir/pcm.tsv"
+cut -f1,2 "$dir/pcm.tsv" | tr '\t' '\n' | xargs -d '\n' -n 2 -P "$jobs" bash -c 'prepare "$1" "$2"' _
+cut -f2,3 "$dir/pcm.tsv" > "$dir/set.tsv"
 
 sox -R -q -n -r $rate -c 1 -b 16 "$dir/gap.wav" synth $gap sine 0 vol 0
-noise=$data/kitchen-noise.flac
+noise=$dir/kitchen.wav
+[ -s "$noise" ] || sox -q -V1 "$data/kitchen-noise.flac" -r $rate -c 1 -b 16 "$noise" 2> /dev/null
 noise_rms=$(sox "$noise" -n stat 2>&1 | awk '/RMS +amplitude/ {print $3}')
 noise_samples=$(soxi -s "$noise")
 
@@ -100,7 +108,7 @@ make_stream() {
         n=$(basename "$name"); n=$((10#${n##*_}))
         sox -R -q -V1 "$noise" "$name.noise.wav" repeat $((len / noise_samples + 2)) \
             trim "$(( (n * 37 * rate) % noise_samples ))s" "${len}s"
-        power=$(for f in "$@"; do cat "$dir/rms/$(basename "$(dirname "$f")")_$(basename "${f%.*}")"; done |
+        power=$(for f in "$@"; do cat "$f.rms"; done |
             awk '{p += $1 * $1 * $2; s += $2} END {printf "%.8f", sqrt(p / s)}')
         local vol
         vol=$(awk -v r="$power" -v s="$cond" -v n="$noise_rms" 'BEGIN {printf "%.6f", r / 10 ^ (s / 20) / n}')

@@ -87,7 +87,7 @@ noise_samples=$(soxi -s "$noise")
 # word, the sample where it starts). Every recording follows 1.2 s of floor;
 # 1.2 s more end the stream.
 make_stream() {
-    local name=$1 cond=$2 at=0 parts=() f k len power=0 speech=0 n
+    local name=$1 cond=$2 at=0 parts=() f k len power n vol
     shift 2
     : > "$name.tsv"
     for f in "$@"; do
@@ -110,7 +110,6 @@ make_stream() {
             trim "$(( (n * 37 * rate) % noise_samples ))s" "${len}s"
         power=$(for f in "$@"; do cat "$f.rms"; done |
             awk '{p += $1 * $1 * $2; s += $2} END {printf "%.8f", sqrt(p / s)}')
-        local vol
         vol=$(awk -v r="$power" -v s="$cond" -v n="$noise_rms" 'BEGIN {printf "%.6f", r / 10 ^ (s / 20) / n}')
         sox -R -q -V1 -m -v 1 "$name.speech.wav" -v 1 "$name.floor.wav" -v "$vol" "$name.noise.wav" -b 16 "$name.wav"
         rm -f "$name.noise.wav"
@@ -131,19 +130,19 @@ words() {
 # run_pass NAME CONDITION WORDS_TXT — streams of the recordings in
 # $dir/NAME.list (already in their order), heard; appends one line per
 # recording to $dir/NAME.result: word TAB recording TAB phrases heard (|-joined).
+# Each quillmere-hear hears four streams in a row, so what the engine learns
+# of the voices it heard carries over, as it does through a session.
 run_pass() {
-    local name=$1 cond=$2 wordfile=$3 i=0 sdir=$dir/streams/$1
+    local name=$1 cond=$2 wordfile=$3 sdir=$dir/streams/$1 start end seconds user sys
     rm -rf "$sdir"; mkdir -p "$sdir"
     split -l $per_stream -d -a 4 "$dir/$name.list" "$sdir/list_"
     for l in "$sdir"/list_*; do
         printf '%s\0' "$sdir/s_${l##*_}"
     done | xargs -0 -P "$jobs" -I{} bash -c 'mapfile -t f < "${1%/*}/list_${1##*_}"; make_stream "$1" "$2" "${f[@]}"' _ {} "$cond"
-    local start end
     start=$(date +%s.%N)
     TIMEFORMAT='%U %S'
     { time (printf '%s\0' "$sdir"/s_*.wav | xargs -0 -P "$jobs" -n 4 "$hear" "$wordfile" > "$sdir/heard.tsv" 2> "$sdir/hear.err") ; } 2> "$sdir/cpu.txt"
     end=$(date +%s.%N)
-    local seconds
     seconds=$(for w in "$sdir"/s_*.wav; do soxi -s "$w"; done | awk -v r=$rate '{s += $1} END {print s / r}')
     read -r user sys < "$sdir/cpu.txt"
     awk -v u="$user" -v y="$sys" -v a="$seconds" -v w0="$start" -v w1="$end" -v n="$name" \
@@ -169,7 +168,6 @@ for cond in "${conds[@]}"; do
     cut -f1 "$dir/set.tsv" | shuffled > "$dir/heard_$cond.list"
     words "$dir/words_all.txt" "${keywords[@]}"
     run_pass "heard_$cond" "$cond" "$dir/words_all.txt"
-    : > "$dir/fired_$cond.list"
     for k in "${keywords[@]}"; do
         others=()
         for o in "${keywords[@]}"; do [ "$o" = "$k" ] || others+=("$o"); done

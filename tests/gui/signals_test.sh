@@ -25,7 +25,8 @@ qm_start_tray
 [ $? -eq 2 ] || qm_fail "an unknown option did not end with status 2"
 grep -q 'unknown argument "--no-such-option"' "$QM_TMP/err" || qm_fail "an unknown option was not named: $(cat "$QM_TMP/err")"
 qm_store "good morning|Rise and shine|Message Prompt"
-words=$XDG_DATA_HOME/quillmere/words.txt
+store=$XDG_DATA_HOME/quillmere
+words=$store/words.txt
 
 # end_with SIGNAL WHAT: the running program gets SIGNAL and must end as Exit does.
 end_with() {
@@ -47,11 +48,16 @@ for signal in TERM INT; do
   qm_start_app "$program"
   qm_wait_window 90 "Quillmere Voice Vuredizara Program" >/dev/null || qm_fail "the main window did not appear"
   [ -z "$(qm_app_windows "Quillmere Voice Command")" ] || qm_fail "a message box opened at start-up"
-  # Another tool adds an entry by hand, with LF line ends.
-  printf '<start>=added by hand\n' >>"$words"
-  cp "$words" "$QM_TMP/words.expected"
+  # Another tool adds a whole entry by hand, with LF line ends, to all three
+  # files (one file alone would leave them disagreeing, which the next start tells).
+  printf '<start>=added by hand %s\n' "$signal" >>"$words"
+  printf 'By hand %s\n' "$signal" >>"$store/dirs.txt"
+  printf 'Message Prompt\n' >>"$store/desc.txt"
+  for f in words dirs desc; do cp "$store/$f.txt" "$QM_TMP/$f.expected"; done
   end_with "$signal" "after a hand edit"
-  cmp -s "$words" "$QM_TMP/words.expected" || qm_fail "SIG$signal saved the table over the hand edit"
+  for f in words dirs desc; do
+    cmp -s "$store/$f.txt" "$QM_TMP/$f.expected" || qm_fail "SIG$signal saved the table over the hand edit of $f.txt"
+  done
 done
 
 # SIGKILL leaves the engine's scores folder behind; the next start removes it.

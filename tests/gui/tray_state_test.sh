@@ -145,11 +145,15 @@ grep -qxF 'quillmere: ran "show desktop": Message Prompt "Time for a break"' "$Q
 expect_look "listening, tip \"$title\\nLast heard: show desktop, HH:MM\""
 expect_colour heard
 
-# The tip, as the pointer comes to rest on the icon.
-xdotool mousemove 640 600
-xdotool mousemove --window "$icon" 6 6 mousemove --window "$icon" 8 8
+# The tip, as the pointer comes to rest on the icon. On a loaded machine the
+# first rest may end before the tip's timer fires: the pointer comes again.
 tip=
-qm_wait 10 eval 'tip=$(new_window "$main" "$icon")' || qm_fail "no tip over the tray icon"
+for attempt in 1 2 3; do
+  xdotool mousemove 640 600
+  xdotool mousemove --window "$icon" 6 6 mousemove --window "$icon" 8 8
+  qm_wait 10 eval 'tip=$(new_window "$main" "$icon")' && break
+done
+[ -n "$tip" ] || qm_fail "no tip over the tray icon"
 qm_shot "$tip" "$artifacts/tray-tip.png"
 xdotool mousemove 640 600
 qm_wait 10 eval '! qm_app_windows | grep -qx "$tip"' || qm_fail "the tip did not go"

@@ -168,6 +168,8 @@ balloon=
 qm_wait 10 eval 'balloon=$(new_window "$main" "$icon")' || qm_fail "no balloon over the tray icon"
 qm_shot "$balloon" "$artifacts/notice-no-player.png"
 [ -z "$(boxes)" ] || qm_fail "a failed command opened a box"
+# The balloon sits over the icon: the colour checks below wait until it went.
+qm_wait 30 eval '! qm_app_windows | grep -qx "$balloon"' || qm_fail "the balloon did not go by itself"
 
 # The sound server goes: grey, with the reason; it comes back: listening, untouched.
 kill "$QM_PULSE_PID"

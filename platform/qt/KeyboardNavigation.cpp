@@ -6,6 +6,7 @@
 #include "Form2.h"
 #include "Form3.h"
 #include "Image.h"
+#include "LabelPlacement.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -16,7 +17,6 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 #include <map>
 
@@ -37,27 +37,6 @@ QString pictureName(const std::string& asset)
     if (asset == "indicator")
         return QStringLiteral("Hearing speech");
     return QString::fromUtf8(kAppTitle);
-}
-
-bool overlaps(int a, int aLength, int b, int bLength) { return a < b + bLength && b < a + aLength; }
-
-// How far a naming control sits from the box it would name: a label whose
-// bottom meets the box's top over the same columns, or a label or option
-// button whose middle is on the box's row, left of the box. Negative: it
-// names nothing.
-int distance(const Control& namer, const Control& box)
-{
-    const Twips& n = namer.Geometry();
-    const Twips& b = box.Geometry();
-    constexpr int kTouch = 120; // twips between a label's bottom and the box's top that still count as touching
-    const bool isLabel = dynamic_cast<const Label*>(&namer) != nullptr;
-    if (isLabel && overlaps(n.left, n.width, b.left, b.width) && n.top + n.height <= b.top + kTouch &&
-        n.top + n.height >= b.top - kTouch)
-        return std::abs(n.left - b.left);
-    const int middle = n.top + n.height / 2;
-    if (middle >= b.top && middle < b.top + b.height && n.left + n.width / 2 < b.left)
-        return std::abs(b.left - (n.left + n.width));
-    return -1;
 }
 
 QString captionText(const Control& c)
@@ -148,7 +127,7 @@ void NameForScreenReaders(const Form& form, const std::function<QWidget*(const C
             const bool isOption = dynamic_cast<const OptionButton*>(other) != nullptr;
             if (!dynamic_cast<const Label*>(other) && !(isOption && !captionText(*other).isEmpty()))
                 continue;
-            const int d = distance(*other, *c);
+            const int d = NamingDistance(other->Geometry(), c->Geometry(), dynamic_cast<const Label*>(other) != nullptr);
             if (d >= 0 && d < best) {
                 best = d;
                 namer = other;

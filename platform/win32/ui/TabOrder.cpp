@@ -1,8 +1,9 @@
 #include "TabOrder.h"
 
+#include "LabelPlacement.h"
+
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -13,26 +14,6 @@ namespace {
 bool isBox(const Control* c)
 {
     return dynamic_cast<const TextBox*>(c) || dynamic_cast<const ListBox*>(c) || dynamic_cast<const ComboBox*>(c);
-}
-
-bool overlaps(int a, int aLength, int b, int bLength) { return a < b + bLength && b < a + aLength; }
-
-// How far a label sits from the box it would name, or -1 when it names
-// nothing there: a label whose bottom meets the box's top over the same
-// columns (a column header), or one whose middle is on the box's row, left
-// of it. A header that only touches the next column's box names that box
-// from above, not from its left.
-int distance(const Twips& label, const Twips& box)
-{
-    // A header's bottom and the box's top may be this far apart in twips.
-    constexpr int kTouch = 120;
-    if (overlaps(label.left, label.width, box.left, box.width) && label.top + label.height <= box.top + kTouch &&
-        label.top + label.height >= box.top - kTouch)
-        return std::abs(label.left - box.left);
-    const int middle = label.top + label.height / 2;
-    if (middle >= box.top && middle < box.top + box.height && label.left + label.width / 2 < box.left)
-        return std::abs(box.left - (label.left + label.width));
-    return -1;
 }
 
 } // namespace
@@ -51,7 +32,7 @@ const Label* NamingLabel(const Form& form, const Control& box)
         const auto* label = dynamic_cast<const Label*>(c);
         if (!label || form.ContainerOf(*c) != form.ContainerOf(box))
             continue;
-        const int d = distance(label->Geometry(), box.Geometry());
+        const int d = NamingDistance(label->Geometry(), box.Geometry(), true);
         if (d >= 0 && d < bestDistance) {
             bestDistance = d;
             best = label;

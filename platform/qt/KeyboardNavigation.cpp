@@ -39,11 +39,6 @@ QString pictureName(const std::string& asset)
     return QString::fromUtf8(kAppTitle);
 }
 
-QString captionText(const Control& c)
-{
-    return QString::fromUtf8(c.Caption().c_str()).replace(QStringLiteral("\r\n"), QStringLiteral(" ")).trimmed();
-}
-
 } // namespace
 
 std::vector<TabStop> TabStops(const Form& form, const std::function<QWidget*(const Control&)>& widgetOf)
@@ -118,29 +113,29 @@ void NameForScreenReaders(const Form& form, const std::function<QWidget*(const C
         }
         if (!dynamic_cast<const TextBox*>(c) && !dynamic_cast<const ListBox*>(c) && !dynamic_cast<const ComboBox*>(c))
             continue;
-        const Control* namer = nullptr;
-        int best = std::numeric_limits<int>::max();
-        for (const Control* other : form.Controls()) {
-            if (other == c || form.ContainerOf(*other) != form.ContainerOf(*c))
-                continue;
-            // A label may have its caption only once its form has loaded; an option button names by its caption.
-            const bool isOption = dynamic_cast<const OptionButton*>(other) != nullptr;
-            if (!dynamic_cast<const Label*>(other) && !(isOption && !captionText(*other).isEmpty()))
-                continue;
-            const int d = NamingDistance(other->Geometry(), c->Geometry(), dynamic_cast<const Label*>(other) != nullptr);
-            if (d >= 0 && d < best) {
-                best = d;
-                namer = other;
-            }
+        const Control* namer = NamingControl(form, *c);
+        if (auto* label = namer ? qobject_cast<QLabel*>(widgetOf(*namer)) : nullptr) {
+            label->setBuddy(w);
+            continue;
         }
-        if (namer) {
-            if (auto* label = qobject_cast<QLabel*>(widgetOf(*namer)))
-                label->setBuddy(w);
-            else
-                w->setAccessibleName(captionText(*namer));
-        } else if (!c->ToolTipText().empty()) {
-            // A box with no label is named by what its tip says it is for.
-            w->setAccessibleName(QString::fromUtf8(c->ToolTipText().c_str()));
+        const std::string name = UnlabelledBoxName(form, *c);
+        if (name.empty())
+            continue;
+        w->setAccessibleName(QString::fromUtf8(name.c_str()));
+        // A drop-down list on this desktop answers its current item when asked
+        // its name, and is named through the label whose buddy it is: give it
+        // one that is never shown.
+        QWidget* parent = w->parentWidget();
+        const auto hasOne = [&] {
+            for (QLabel* l : parent->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+                if (l->buddy() == w)
+                    return true;
+            return false;
+        };
+        if (parent && !hasOne()) {
+            auto* unseen = new QLabel(QString::fromUtf8(name.c_str()), parent);
+            unseen->setBuddy(w);
+            unseen->hide();
         }
     }
 }

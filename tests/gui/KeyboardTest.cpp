@@ -23,10 +23,18 @@ struct Started : Gui {
     }
 };
 
+// What a screen reader says a control is: the label that labels it, where
+// one does (a drop-down list here answers its current item as its name),
+// else its own name.
 QString accessibleName(QWidget* w)
 {
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
-    return a ? a->text(QAccessible::Name) : QString();
+    if (!a)
+        return QString();
+    for (const auto& [label, relation] : a->relations(QAccessible::Label))
+        if (label)
+            return label->text(QAccessible::Name);
+    return a->text(QAccessible::Name);
 }
 
 // Activates a window and waits until the application says so.
@@ -108,6 +116,7 @@ TEST(QtKeyboard, BoxesListsAndPicturesHaveNamesForScreenReaders)
         {app.widget(f2.List3), "File/Message"},
         {app.widget(f3.Text1), "Word/Phrase:"},
         {app.widget(f3.Text3), "Locate the executable"},
+        {app.widget(f3.Combo1), "Winamp Commands"},
         {app.widget(f3.Option4), "Message Prompt"},
         {app.widget(f3.Command1), "Save"},
         {app.widget(app.f4().Image1), "Quillmere Voice Command"},

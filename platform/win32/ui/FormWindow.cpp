@@ -421,6 +421,12 @@ void FormWindow::createControls()
     const LayoutContext layout{*form_, dpi_, font_};
     int id = kFirstControlId;
     for (const Placed& p : CreationOrder(*form_)) {
+        if (!p.control) {
+            // Never shown and never a tab stop: only read, as the name of the box that follows.
+            CreateWindowExA(0, "STATIC", p.unseenName.c_str(), WS_CHILD | SS_LEFT, 0, 0, 0, 0, hwnd_, nullptr,
+                            GetModuleHandleA(nullptr), nullptr);
+            continue;
+        }
         std::unique_ptr<ControlBinding> b = MakeBinding(*p.control);
         if (!b)
             continue;

@@ -3,7 +3,6 @@
 #include "LabelPlacement.h"
 
 #include <algorithm>
-#include <climits>
 #include <map>
 #include <set>
 
@@ -26,19 +25,7 @@ bool TakesFocus(const Control& c)
 
 const Label* NamingLabel(const Form& form, const Control& box)
 {
-    const Label* best = nullptr;
-    int bestDistance = INT_MAX;
-    for (const Control* c : form.Controls()) {
-        const auto* label = dynamic_cast<const Label*>(c);
-        if (!label || form.ContainerOf(*c) != form.ContainerOf(box))
-            continue;
-        const int d = NamingDistance(label->Geometry(), box.Geometry(), true);
-        if (d >= 0 && d < bestDistance) {
-            bestDistance = d;
-            best = label;
-        }
-    }
-    return best;
+    return dynamic_cast<const Label*>(NamingControl(form, box));
 }
 
 std::vector<Placed> CreationOrder(const Form& form)
@@ -74,6 +61,9 @@ std::vector<Placed> CreationOrder(const Form& form)
             if (const Label* label = NamingLabel(form, *c); label && !placed.count(label)) {
                 out.push_back({const_cast<Label*>(label), true, true});
                 placed.insert(label);
+            } else if (!label) {
+                if (std::string name = UnlabelledBoxName(form, *c); !name.empty())
+                    out.push_back({nullptr, false, false, std::move(name)});
             }
         }
         out.push_back({c, true});

@@ -4,6 +4,7 @@
 // a box's name from: the label just before it.
 #include "Form.h"
 
+#include <string>
 #include <vector>
 
 namespace qm::win32 {
@@ -16,6 +17,9 @@ struct Placed {
     // A label raised from below the other controls to just before the box
     // it names; the controls it overlaps are still drawn over it.
     bool raised = false;
+    // Without a control: a label never shown, made just before a box that no
+    // label names, so that a screen reader still has its name to read.
+    std::string unseenName = {};
 };
 
 // Whether the control is one the focus can go to.

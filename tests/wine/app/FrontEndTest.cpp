@@ -609,7 +609,8 @@ TEST(Forms, TabOrderFollowsTabIndex)
 }
 
 // A screen reader names a box by the label just before it: the label is the
-// window above the box.
+// window above the box. A box that no caption names has one that is never
+// shown: the option button beside it, or its tip.
 TEST(Forms, EachBoxComesRightAfterItsLabel)
 {
     App app;
@@ -624,6 +625,8 @@ TEST(Forms, EachBoxComesRightAfterItsLabel)
         {app.f1(), app.f1().List2, "File\\Message"}, {app.f2(), app.f2().List1, "Word/Phrase"},
         {app.f2(), app.f2().List2, "Command"},      {app.f2(), app.f2().List3, "File/Message"},
         {app.f3(), app.f3().Text1, "Word/Phrase:"},
+        {app.f3(), app.f3().Text3, "Locate the executable"},
+        {app.f3(), app.f3().Combo1, "Winamp Commands"},
     };
     for (const Row& r : rows) {
         HWND box = app.native(r.form, r.box);

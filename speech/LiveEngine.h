@@ -9,7 +9,8 @@
 //   decoding thread --events, failures--> post hook --> window's thread
 //
 // The operations (Deactivate, GrammarFromFile, Activate) run on the window's
-// thread, and its events are raised there, one at a time, never during them.
+// thread, and its events are raised there, in order, never during them; an
+// event raised before the last operation is dropped.
 #include "AudioCapture.h"
 #include "Recognizer.h"
 #include "StreamRecognizer.h"

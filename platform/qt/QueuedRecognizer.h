@@ -1,11 +1,19 @@
 #pragma once
-// Puts an engine's events on the UI thread. Engines decode audio on a thread
-// of their own and raise phrase-started and phrase-finished there; the window
-// logic must see them on the UI thread, one at a time, and never while the
-// vocabulary is being reloaded.
+// Stands between the engine and the window logic, on the UI thread. Each
+// event the engine raises, from whatever thread, is queued on the UI
+// thread's event loop and delivered from there:
+// - only while it belongs to the period of listening it was raised in: one
+//   raised before a Deactivate, a load or an Activate is dropped, as is one
+//   that arrives while not listening (where a reload runs);
+// - one at a time: a handler that opens a box runs the event loop, and an
+//   event that arrives meanwhile waits until that handler has returned, in
+//   its order, instead of running inside it;
+// - with a handler's failure reported under the handler's name, never
+//   thrown into the event loop.
 #include "Recognizer.h"
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -37,11 +45,15 @@ public:
 private:
     // HANDLER names the event's handler when it fails.
     void post(const char* handler, std::function<void()> deliver);
+    // Runs a delivery now, or once the one running returns.
+    void deliverInTurn(std::function<void()> delivery);
 
     Recognizer& engine_;
     QObject* context_;
     std::atomic<unsigned> period_{0};
-    bool listening_ = false; // UI thread only
+    bool listening_ = false; // UI thread only, as are the two below
+    bool delivering_ = false;
+    std::deque<std::function<void()>> held_; // arrived while delivering_
 };
 
 } // namespace qm

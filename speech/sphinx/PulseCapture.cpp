@@ -1,7 +1,5 @@
 #include "speech/sphinx/PulseCapture.h"
 
-#include "speech/sphinx/SphinxRecognizer.h"
-
 #include <pulse/error.h>
 #include <pulse/simple.h>
 
@@ -36,15 +34,15 @@ pa_simple* openSource(const std::string& appName, int& err) {
 
 }  // namespace
 
-PulseCapture::PulseCapture() = default;
+PulseCapture::PulseCapture(std::string appName) : appName_(std::move(appName)) {}
 
 PulseCapture::~PulseCapture() { stop(); }
 
-std::string PulseCapture::start(Sink sink, Lost lost, Found found, std::string appName) {
+std::string PulseCapture::start(Sink sink, Lost lost, Found found) {
     stop();
     int err = 0;
     auto stream = std::make_unique<Stream>();
-    stream->pa = openSource(appName, err);
+    stream->pa = openSource(appName_, err);
     std::string missing;
     if (!stream->pa) {
         missing = std::string("cannot open the microphone: ") + pa_strerror(err);
@@ -52,12 +50,11 @@ std::string PulseCapture::start(Sink sink, Lost lost, Found found, std::string a
     }
     stream_ = std::move(stream);
     stopping_ = false;
-    thread_ = std::thread([this, sink = std::move(sink), lost = std::move(lost), found = std::move(found),
-                           appName = std::move(appName)] {
+    thread_ = std::thread([this, sink = std::move(sink), lost = std::move(lost), found = std::move(found)] {
         constexpr std::size_t kSamples = 320;  // 20 ms
         // Told once sound flows after the source was missing or lost.
         bool tell = !stream_->pa;
-        if (!stream_->pa && !reopen(appName)) return;
+        if (!stream_->pa && !reopen()) return;
         while (!stopping_) {
             std::vector<std::int16_t> buf(kSamples);
             int e = 0;
@@ -69,30 +66,22 @@ std::string PulseCapture::start(Sink sink, Lost lost, Found found, std::string a
             }
             if (lost) lost(pa_strerror(e));
             tell = true;
-            reopen(appName);
+            reopen();
         }
     });
     return missing;
 }
 
 // On the worker thread, which alone uses the stream while it runs.
-bool PulseCapture::reopen(const std::string& appName) {
+bool PulseCapture::reopen() {
     if (stream_->pa) pa_simple_free(stream_->pa);
     stream_->pa = nullptr;
     while (!stopping_) {
         for (int i = 0; i < 10 && !stopping_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
         int err = 0;
-        if (!stopping_ && (stream_->pa = openSource(appName, err))) return true;
+        if (!stopping_ && (stream_->pa = openSource(appName_, err))) return true;
     }
     return false;
-}
-
-std::string PulseCapture::listen(SphinxRecognizer& recognizer, Post post, Lost lost, Found found) {
-    return start(
-        [&recognizer, post = std::move(post)](std::vector<std::int16_t> buf) {
-            post([&recognizer, buf = std::move(buf)] { recognizer.feed(buf.data(), buf.size()); });
-        },
-        std::move(lost), std::move(found));
 }
 
 void PulseCapture::stop() {
@@ -100,5 +89,7 @@ void PulseCapture::stop() {
     if (thread_.joinable()) thread_.join();
     stream_.reset();
 }
+
+std::unique_ptr<AudioCapture> MakeMicrophone() { return std::make_unique<PulseCapture>(); }
 
 }  // namespace qm

@@ -1,9 +1,9 @@
-// The program's recognizer on Linux: words.txt phrases heard through
+// The program's built-in recognizer: words.txt phrases heard through
 // PocketSphinx. Audio is pushed in with feed() on the thread that owns the
 // recognizer, so events fire on that thread, inside feed()/finish().
 #pragma once
 
-#include "speech/Recognizer.h"
+#include "speech/StreamRecognizer.h"
 #include "speech/sphinx/SphinxDecoder.h"
 
 #include <cstddef>
@@ -14,7 +14,7 @@
 
 namespace qm {
 
-class SphinxRecognizer : public Recognizer {
+class SphinxRecognizer : public StreamRecognizer {
 public:
     static constexpr const char* kDefaultModelDir = "/usr/share/pocketsphinx/model/en-us";
 
@@ -28,22 +28,22 @@ public:
     void Activate() override;
 
     // 16 kHz mono 16-bit PCM. Ignored while not active.
-    void feed(const std::int16_t* pcm, std::size_t count);
+    void feed(const std::int16_t* pcm, std::size_t count) override;
     // End of the audio stream: an utterance still open is decided now.
     // Throws RecognizerError, as feed() does, when the engine failed on it.
     void finish();
     // The audio stream broke off (the microphone was lost): an utterance
     // still open is dropped, not judged on part of a phrase, and the empty
     // phrase ends what its phrase-started began.
-    void abandon();
+    void abandon() override;
 
     bool active() const { return active_; }
     // From the last GrammarFromFile(): phrases that cannot be heard because a
     // word cannot be pronounced, and those words; phrases too long to be a
     // spoken command.
-    const std::vector<std::string>& unheardPhrases() const;
-    const std::vector<std::string>& unknownWords() const;
-    const std::vector<std::string>& longPhrases() const;
+    const std::vector<std::string>& unheardPhrases() const override;
+    const std::vector<std::string>& unknownWords() const override;
+    const std::vector<std::string>& longPhrases() const override;
     // Samples consumed while active since construction.
     std::uint64_t samplesConsumed() const;
 

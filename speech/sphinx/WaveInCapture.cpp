@@ -14,7 +14,7 @@ namespace {
 constexpr DWORD kRate = 16000;
 // Small buffers keep the delay between speech and decoding short: the end of
 // a command is only seen once the buffer holding it comes back. Enough of
-// them to ride out a busy moment of the program (a third of a second).
+// them to ride out a busy moment of the machine (a third of a second).
 constexpr std::size_t kSamples = 480;  // 30 ms per buffer
 constexpr std::size_t kBuffers = 12;   // the device fills some while we read another
 // A device that works hands back a buffer every 30 ms, silence included. One
@@ -169,5 +169,7 @@ void WaveInCapture::stop() {
     if (thread_.joinable()) thread_.join();
     device_.reset();
 }
+
+std::unique_ptr<AudioCapture> MakeMicrophone() { return std::make_unique<WaveInCapture>(); }
 
 }  // namespace qm

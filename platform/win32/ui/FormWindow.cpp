@@ -359,7 +359,8 @@ void FormWindow::fitToMonitor(int monitorDpi)
     monitorDpi_ = monitorDpi;
     const FormStyle& style = form_->Style();
     const RECT frame = FrameAround(style_, exStyle_, menu_ != nullptr, monitorDpi);
-    dpi_ = FittingDpi(monitorDpi, style.clientWidth, style.clientHeight, frame, workAreaOf(hwnd_));
+    dpi_ = FittingDpi(monitorDpi, style.clientWidth, style.clientHeight, frame.right - frame.left,
+                      frame.bottom - frame.top, PixelRectOf(workAreaOf(hwnd_)));
 }
 
 void FormWindow::sizeWindow(bool move)
@@ -397,7 +398,7 @@ void FormWindow::moveOntoWorkArea()
 {
     RECT outer{};
     GetWindowRect(hwnd_, &outer);
-    const RECT onto = MovedOnto(outer, workAreaOf(hwnd_));
+    const RECT onto = RectOf(MovedOnto(PixelRectOf(outer), PixelRectOf(workAreaOf(hwnd_))));
     if (onto.left != outer.left || onto.top != outer.top)
         SetWindowPos(hwnd_, nullptr, onto.left, onto.top, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
 }
@@ -410,7 +411,7 @@ void FormWindow::centreOnScreen()
     const int w = outer.right - outer.left, h = outer.bottom - outer.top;
     const int x = area.left + (area.right - area.left - w) / 2;
     const int y = area.top + (area.bottom - area.top - h) / 2;
-    const RECT onto = MovedOnto({x, y, x + w, y + h}, area);
+    const RECT onto = RectOf(MovedOnto({x, y, x + w, y + h}, PixelRectOf(area)));
     SetWindowPos(hwnd_, nullptr, onto.left, onto.top, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
 }
 

@@ -1,5 +1,7 @@
 #include "Geometry.h"
 
+#include "Win32Handles.h"
+
 namespace qm::win32 {
 
 namespace {
@@ -18,10 +20,8 @@ using AdjustWindowRectExForDpiFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT
 
 int screenDpi()
 {
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : USER_DEFAULT_SCREEN_DPI;
-    if (screen)
-        ReleaseDC(nullptr, screen);
+    const WindowDc screen;
+    const int dpi = screen ? GetDeviceCaps(screen.get(), LOGPIXELSX) : USER_DEFAULT_SCREEN_DPI;
     return dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
 }
 

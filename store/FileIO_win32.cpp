@@ -1,6 +1,7 @@
 #include "FileIO.h"
 
 #include "Win32Error.h"
+#include "Win32Handles.h"
 
 #include <algorithm>
 #include <atomic>
@@ -20,12 +21,6 @@ std::string systemMessage(DWORD err)
 }
 
 Error systemError(const std::string& path, DWORD err) { return Error(path, systemMessage(err)); }
-
-// Closes on every path out, so a failure never leaves a file open.
-struct Handle {
-    HANDLE h;
-    ~Handle() { if (h != INVALID_HANDLE_VALUE) CloseHandle(h); }
-};
 
 Stamp stampFrom(const BY_HANDLE_FILE_INFORMATION& info)
 {
@@ -48,14 +43,14 @@ std::string tooLarge(uint64_t limit)
 
 ReadResult readRegular(const std::string& path, uint64_t limit)
 {
-    Handle f{CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
-    if (f.h == INVALID_HANDLE_VALUE)
+    OwnedHandle f(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f)
         throw systemError(path, GetLastError());
-    if (GetFileType(f.h) != FILE_TYPE_DISK)
+    if (GetFileType(f.get()) != FILE_TYPE_DISK)
         throw Error(path, "is a device or a pipe, not a regular file");
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(f.h, &info))
+    if (!GetFileInformationByHandle(f.get(), &info))
         throw systemError(path, GetLastError());
     if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
         throw systemError(path, ERROR_DIRECTORY);
@@ -66,7 +61,7 @@ ReadResult readRegular(const std::string& path, uint64_t limit)
     char buf[65536];
     for (;;) {
         DWORD n = 0;
-        if (!ReadFile(f.h, buf, sizeof buf, &n, nullptr))
+        if (!ReadFile(f.get(), buf, sizeof buf, &n, nullptr))
             throw systemError(path, GetLastError());
         if (n == 0)
             break;
@@ -79,12 +74,13 @@ ReadResult readRegular(const std::string& path, uint64_t limit)
 
 Stamp stampOf(const std::string& path)
 {
-    Handle f{CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr)};
-    if (f.h == INVALID_HANDLE_VALUE)
+    OwnedHandle f(CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!f)
         return {};
     BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(f.h, &info))
+    if (!GetFileInformationByHandle(f.get(), &info))
         return {};
     return stampFrom(info);
 }
@@ -92,8 +88,8 @@ Stamp stampOf(const std::string& path)
 void createIfMissing(const std::string& path)
 {
     // CREATE_NEW never touches an existing file, hidden or system ones included.
-    Handle f{CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)};
-    if (f.h != INVALID_HANDLE_VALUE)
+    OwnedHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (f)
         return;
     DWORD err = GetLastError();
     if (err == ERROR_FILE_EXISTS || err == ERROR_ALREADY_EXISTS) {
@@ -152,29 +148,25 @@ std::string resolveTarget(const std::string& path) { return path; }
 void writeNew(const std::string& path, const std::string& bytes, const std::string&)
 {
     // CREATE_NEW fails on any existing name, so nothing planted is written through.
-    Handle f{CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)};
-    if (f.h == INVALID_HANDLE_VALUE)
+    OwnedHandle f(CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!f)
         throw systemError(path, GetLastError());
     try {
         size_t done = 0;
         while (done < bytes.size()) {
             DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 20));
             DWORD written = 0;
-            if (!WriteFile(f.h, bytes.data() + done, chunk, &written, nullptr))
+            if (!WriteFile(f.get(), bytes.data() + done, chunk, &written, nullptr))
                 throw systemError(path, GetLastError());
             done += written;
         }
-        if (!FlushFileBuffers(f.h))
+        if (!FlushFileBuffers(f.get()))
             throw systemError(path, GetLastError());
-        HANDLE h = f.h;
-        f.h = INVALID_HANDLE_VALUE;
-        if (!CloseHandle(h))
+        // Closed here, not at scope end: a failure to close is a failed write.
+        if (!CloseHandle(f.release()))
             throw systemError(path, GetLastError());
     } catch (const Error&) {
-        if (f.h != INVALID_HANDLE_VALUE) {
-            CloseHandle(f.h);
-            f.h = INVALID_HANDLE_VALUE;
-        }
+        f.reset();
         DeleteFileA(path.c_str());
         throw;
     }
@@ -228,13 +220,12 @@ std::vector<std::string> namesIn(const std::string& folder)
 {
     std::vector<std::string> names;
     WIN32_FIND_DATAA data{};
-    HANDLE h = FindFirstFileA(joinPath(folder, "*").c_str(), &data);
-    if (h == INVALID_HANDLE_VALUE)
+    const FindHandle h(FindFirstFileA(joinPath(folder, "*").c_str(), &data));
+    if (!h)
         return names;
     do
         names.emplace_back(data.cFileName);
-    while (FindNextFileA(h, &data));
-    FindClose(h);
+    while (FindNextFileA(h.get(), &data));
     return names;
 }
 

@@ -3,6 +3,7 @@
 #include "FileIO.h"
 #include "StoreFiles.h"
 #include "Win32Error.h"
+#include "Win32Handles.h"
 
 #include <windows.h>
 
@@ -25,10 +26,10 @@ StoreLock::StoreLock(const std::string& storeDirectory, Mode mode, std::chrono::
 {
     // Every sharing mode is allowed: the lock is the byte range below, not
     // the file's sharing, so other copies can open it and wait their turn.
-    HANDLE h = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
+    OwnedHandle h(CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h) {
         const DWORD err = GetLastError();
         if (mode == Mode::Shared && (err == ERROR_ACCESS_DENIED || err == ERROR_WRITE_PROTECT))
             return;
@@ -38,16 +39,15 @@ StoreLock::StoreLock(const std::string& storeDirectory, Mode mode, std::chrono::
     const auto giveUp = std::chrono::steady_clock::now() + wait;
     for (;;) {
         OVERLAPPED at{};
-        if (LockFileEx(h, flags, 0, 1, 0, &at))
+        if (LockFileEx(h.get(), flags, 0, 1, 0, &at))
             break;
         const DWORD err = GetLastError();
         if (err != ERROR_LOCK_VIOLATION || std::chrono::steady_clock::now() >= giveUp) {
-            CloseHandle(h);
             throw StoreError(path_, err == ERROR_LOCK_VIOLATION ? BusyReason(mode == Mode::Exclusive) : reason(err));
         }
         Sleep(kPollMs);
     }
-    handle_ = h;
+    handle_ = h.release();
 }
 
 StoreLock::~StoreLock()
@@ -66,16 +66,14 @@ constexpr DWORD kOwnerByteHigh = 1;
 
 StoreOwner::StoreOwner(const std::string& storeDirectory) : path_(fileio::joinPath(storeDirectory, kStoreOwnerName))
 {
-    HANDLE h = CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
+    OwnedHandle h(CreateFileA(path_.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!h)
         throw StoreError(path_, reason(GetLastError()));
-    if (GetFileType(h) != FILE_TYPE_DISK) {
-        CloseHandle(h);
+    if (GetFileType(h.get()) != FILE_TYPE_DISK)
         throw StoreError(path_, "is not a plain file");
-    }
-    handle_ = h;
+    handle_ = h.release();
 }
 
 StoreOwner::~StoreOwner()

@@ -2,6 +2,7 @@
 // through the process token and ExitWindowsEx.
 #include "Backends.h"
 #include "EventLog.h"
+#include "Win32Handles.h"
 
 #include <windows.h>
 
@@ -32,9 +33,10 @@ public:
     void enableShutdownPrivilege() override
     {
         HANDLE process = GetCurrentProcess();
-        HANDLE token = nullptr;
-        if (!OpenProcessToken(process, TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+        HANDLE opened = nullptr;
+        if (!OpenProcessToken(process, TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &opened))
             return;
+        const OwnedHandle token(opened);
         TOKEN_PRIVILEGES next{};
         TOKEN_PRIVILEGES previous{};
         DWORD returned = 0;
@@ -42,8 +44,7 @@ public:
         next.PrivilegeCount = 1;
         next.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
         static_assert(sizeof(TOKEN_PRIVILEGES) == 16, "one-entry TOKEN_PRIVILEGES is 16 bytes");
-        AdjustTokenPrivileges(token, FALSE, &next, sizeof previous, &previous, &returned);
-        CloseHandle(token);
+        AdjustTokenPrivileges(token.get(), FALSE, &next, sizeof previous, &previous, &returned);
     }
 
     std::string requestSessionEnd(int32_t, uint32_t flags) override

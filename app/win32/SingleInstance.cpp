@@ -50,15 +50,11 @@ SingleInstance::SingleInstance(const std::string& storeDirectory)
         // The folder takes no lock file: the start-up's own reading of the
         // store says what is wrong with it.
     }
-    mutex_ = CreateMutexA(nullptr, FALSE, MutexName(storeDirectory).c_str());
+    mutex_.reset(CreateMutexA(nullptr, FALSE, MutexName(storeDirectory).c_str()));
     first_ = !(mutex_ && GetLastError() == ERROR_ALREADY_EXISTS);
 }
 
-SingleInstance::~SingleInstance()
-{
-    if (mutex_)
-        CloseHandle(mutex_);
-}
+SingleInstance::~SingleInstance() = default;
 
 UINT BringForwardMessage()
 {

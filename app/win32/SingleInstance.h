@@ -4,6 +4,7 @@
 // asks it to come forward, and ends. Where no lock file can be made in the
 // store folder, a named mutex named after the folder decides instead.
 #include "StoreLock.h"
+#include "Win32Handles.h"
 #include "WindowSet.h"
 
 #include <windows.h>
@@ -33,7 +34,7 @@ public:
 
 private:
     std::unique_ptr<StoreOwner> owner_;
-    HANDLE mutex_ = nullptr;
+    OwnedHandle mutex_;
     bool first_ = true;
 };
 

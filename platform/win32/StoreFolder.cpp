@@ -1,6 +1,7 @@
 #include "StoreFolder.h"
 
 #include "Win32Desktop.h"
+#include "Win32Handles.h"
 
 #include <windows.h>
 
@@ -29,12 +30,9 @@ bool canCreateFiles(const std::string& folder)
     // GetTempFileName: Wine's gives a name even when it could not make the file.
     const std::string name = folder + "\\quillmere-" + std::to_string(GetCurrentProcessId()) + "-" +
                              std::to_string(GetTickCount64()) + ".tmp";
-    HANDLE h = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    CloseHandle(h);
-    return true;
+    const OwnedHandle h(CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    return bool(h);
 }
 
 bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }

@@ -2,6 +2,7 @@
 
 #include "StoreFolder.h"
 #include "Win32Error.h"
+#include "Win32Handles.h"
 
 #include <windows.h>
 #include <commdlg.h>
@@ -64,13 +65,13 @@ bool namesItsFolder(const std::string& path)
 // empty when it cannot be opened.
 std::string finalFolder(const std::string& folder)
 {
-    HANDLE h = CreateFileA(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
+    const OwnedHandle h(CreateFileA(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (!h)
         return {};
     std::vector<char> buf(32768);
-    const DWORD n = GetFinalPathNameByHandleA(h, buf.data(), static_cast<DWORD>(buf.size()), FILE_NAME_NORMALIZED);
-    CloseHandle(h);
+    const DWORD n =
+        GetFinalPathNameByHandleA(h.get(), buf.data(), static_cast<DWORD>(buf.size()), FILE_NAME_NORMALIZED);
     if (n == 0 || n >= buf.size())
         return {};
     std::string path(buf.data(), n);
@@ -123,9 +124,9 @@ DeleteOutcome DeleteFilesByPattern(const std::string& pattern, const std::string
         }
     }
     WIN32_FIND_DATAA found{};
-    HANDLE h = FindFirstFileA(path.c_str(), &found);
+    const FindHandle h(FindFirstFileA(path.c_str(), &found));
     int files = 0;
-    if (h != INVALID_HANDLE_VALUE) {
+    if (h) {
         do {
             if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                 continue;
@@ -135,8 +136,7 @@ DeleteOutcome DeleteFilesByPattern(const std::string& pattern, const std::string
                 ++out.deleted;
             else if (out.error.empty())
                 out.error = file + ": " + systemMessage(GetLastError());
-        } while (FindNextFileA(h, &found));
-        FindClose(h);
+        } while (FindNextFileA(h.get(), &found));
     }
     if (files == 0)
         out.error = pattern + ": no file matches";

@@ -4,6 +4,7 @@
 #include "SapiGrammar.h"
 #include "TypedText.h"
 #include "Win32Error.h"
+#include "Win32Handles.h"
 
 #include <windows.h>
 #include <sapi.h>
@@ -18,45 +19,6 @@
 namespace qm {
 
 namespace {
-
-// Owns one COM interface pointer.
-template <typename T>
-class Com {
-public:
-    Com() = default;
-    ~Com() { reset(); }
-    Com(const Com&) = delete;
-    Com& operator=(const Com&) = delete;
-    Com(Com&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
-    Com& operator=(Com&& other) noexcept
-    {
-        if (this != &other) {
-            reset();
-            p_ = std::exchange(other.p_, nullptr);
-        }
-        return *this;
-    }
-
-    T* operator->() const { return p_; }
-    T* get() const { return p_; }
-    explicit operator bool() const { return p_ != nullptr; }
-    // For the functions that hand out a new reference.
-    T** out()
-    {
-        reset();
-        return &p_;
-    }
-    void** outVoid() { return reinterpret_cast<void**>(out()); }
-    void reset()
-    {
-        if (p_)
-            p_->Release();
-        p_ = nullptr;
-    }
-
-private:
-    T* p_ = nullptr;
-};
 
 // The engine posts this to our window whenever events wait in its queue.
 constexpr UINT kEngineEvents = WM_APP + 1;
@@ -109,13 +71,12 @@ HRESULT defaultToken(const wchar_t* category, Com<ISpObjectToken>& token)
         return hr;
     if (FAILED(hr = cat->SetId(category, FALSE)))
         return hr;
-    wchar_t* id = nullptr;
-    if (FAILED(hr = cat->GetDefaultTokenId(&id)))
+    CoTaskMem<wchar_t> id;
+    if (FAILED(hr = cat->GetDefaultTokenId(id.out())))
         return hr;
     hr = CoCreateInstance(CLSID_SpObjectToken, nullptr, CLSCTX_ALL, IID_ISpObjectToken, token.outVoid());
     if (SUCCEEDED(hr))
-        hr = token->SetId(nullptr, id, FALSE);
-    CoTaskMemFree(id);
+        hr = token->SetId(nullptr, id.get(), FALSE);
     return hr;
 }
 
@@ -146,6 +107,7 @@ struct Event {
 // A message-only window: it exists to receive the engine's notifications on
 // the thread that created the recognizer.
 struct EventWindow {
+    OwnedWindow window;
     HWND hwnd = nullptr;
     EventWindow(WNDPROC proc, void* owner)
     {
@@ -156,18 +118,12 @@ struct EventWindow {
         wc.lpszClassName = kEventWindowClass;
         if (!RegisterClassA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
             fail("the recognizer's event window cannot be made", HRESULT_FROM_WIN32(GetLastError()));
-        hwnd = CreateWindowExA(0, kEventWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+        window.reset(CreateWindowExA(0, kEventWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr));
+        hwnd = window.get();
         if (!hwnd)
             fail("the recognizer's event window cannot be made", HRESULT_FROM_WIN32(GetLastError()));
         SetWindowLongPtrA(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(owner));
     }
-    ~EventWindow()
-    {
-        if (hwnd)
-            DestroyWindow(hwnd);
-    }
-    EventWindow(const EventWindow&) = delete;
-    EventWindow& operator=(const EventWindow&) = delete;
 };
 
 } // namespace
@@ -340,14 +296,12 @@ struct SapiRecognizer::Engine {
         if (e.elParamType != SPET_LPARAM_IS_OBJECT || !e.lParam || !grammar)
             return std::nullopt;
         auto* result = reinterpret_cast<ISpRecoResult*>(e.lParam);
-        SPPHRASE* phrase = nullptr;
-        if (FAILED(result->GetPhrase(&phrase)) || !phrase)
+        CoTaskMem<SPPHRASE> phrase;
+        if (FAILED(result->GetPhrase(phrase.out())) || !phrase)
             return std::nullopt;
-        std::optional<size_t> index;
-        if (phrase->ullGrammarID == grammar->id())
-            index = SapiPhraseIndex(phrase->pProperties);
-        CoTaskMemFree(phrase);
-        return index;
+        if (phrase->ullGrammarID != grammar->id())
+            return std::nullopt;
+        return SapiPhraseIndex(phrase->pProperties);
     }
 
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)

@@ -155,37 +155,6 @@ TEST(QtScreen, EveryWindowFitsTheScreenAtItsDensity)
     }
 }
 
-TEST(QtScreen, AWindowIsMovedTheLeastThatPutsItInsideTheArea)
-{
-    const QRect area(0, 0, 1366, 738);
-    struct Case { const char* what; QRect frame; QPoint at; } cases[] = {
-        {"inside stays", {312, 265, 343, 409}, {312, 265}},
-        {"off the bottom moves up", {468, 400, 514, 600}, {468, 138}},
-        {"off the right moves left", {1000, 10, 585, 200}, {781, 10}},
-        {"off the top left moves in", {-30, -5, 100, 100}, {0, 0}},
-        {"taller than the area keeps its title bar on screen", {100, 50, 300, 900}, {100, 0}},
-        {"wider than the area keeps its left edge on screen", {200, 0, 1500, 100}, {0, 0}},
-    };
-    for (const auto& c : cases) {
-        const QRect moved = OntoArea(c.frame, area);
-        EXPECT_EQ(moved.topLeft(), c.at) << c.what;
-        EXPECT_EQ(moved.size(), c.frame.size()) << c.what;
-    }
-}
-
-TEST(QtScreen, AWindowTooLargeForItsScreenShrinks)
-{
-    const QMargins frame(4, 25, 4, 4);
-    struct Case { QSize client; int menuBar; QSize area; double shrink; } cases[] = {
-        {{341, 388}, 0, {1366, 768}, 1.0},           // fits
-        {{682, 776}, 0, {1366, 768}, (768 - 29) / 776.0}, // the add window at 192 DPI
-        {{1310, 274}, 20, {1366, 768}, 1.0},
-        {{1310, 274}, 20, {683, 384}, (683 - 8) / 1310.0},
-    };
-    for (const auto& c : cases)
-        EXPECT_NEAR(ShrinkToFit(c.client, c.menuBar, frame, c.area), c.shrink, 1e-9);
-}
-
 TEST(QtScreen, MessageBoxesStayInFrontAndShowTheirWholeTitle)
 {
     Gui::clearQuit();

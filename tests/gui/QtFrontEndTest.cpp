@@ -63,15 +63,8 @@ struct Started : Gui {
 
 } // namespace
 
-TEST(QtGeometry, TwipsBecomePixelsAtTheScreensDensity)
-{
-    struct Case { int twips; double dpi; int pixels; } cases[] = {
-        {15, 96, 1}, {9825, 96, 655}, {-360, 96, -24}, {1440, 120, 120}, {315, 144, 32}, {0, 96, 0},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(TwipsToPixels(c.twips, c.dpi), c.pixels) << c.twips << " twips at " << c.dpi;
-}
-
+// The arithmetic is the shared WindowGeometry's, tested once on both
+// desktops in WindowGeometryTest; here, that the windows use it.
 TEST(QtGeometry, ControlsSitWhereTheFormsPutThemAt96Dpi)
 {
     Started app;

@@ -4,6 +4,7 @@
 #include "PackedBitmap.h"
 #include "PrivateMessages.h"
 #include "ResourceIds.h"
+#include "Win32Handles.h"
 
 #include <windowsx.h>
 
@@ -394,12 +395,7 @@ public:
     explicit ImageBinding(Image& m) : ControlBinding(m), asset_(m.Asset())
     {
         if (asset_ == "about")
-            bitmap_ = LoadPackedBitmap(QM_IDB_ABOUT);
-    }
-    ~ImageBinding() override
-    {
-        if (bitmap_)
-            DeleteObject(bitmap_);
+            bitmap_.reset(LoadPackedBitmap(QM_IDB_ABOUT));
     }
 
     bool draw(const DRAWITEMSTRUCT& item) override
@@ -422,19 +418,17 @@ private:
     void stretchBitmap(HDC dc, const RECT& into) const
     {
         BITMAP info{};
-        GetObjectA(bitmap_, sizeof info, &info);
-        HDC source = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(source, bitmap_);
+        GetObjectA(bitmap_.get(), sizeof info, &info);
+        const MemoryDc source(CreateCompatibleDC(dc));
+        const Selected picture(source.get(), bitmap_.get());
         SetStretchBltMode(dc, HALFTONE);
         SetBrushOrgEx(dc, 0, 0, nullptr);
-        StretchBlt(dc, into.left, into.top, into.right - into.left, into.bottom - into.top, source, 0, 0, info.bmWidth,
-                   info.bmHeight, SRCCOPY);
-        SelectObject(source, old);
-        DeleteDC(source);
+        StretchBlt(dc, into.left, into.top, into.right - into.left, into.bottom - into.top, source.get(), 0, 0,
+                   info.bmWidth, info.bmHeight, SRCCOPY);
     }
 
     std::string asset_;
-    HBITMAP bitmap_ = nullptr;
+    OwnedBitmap bitmap_;
 };
 
 } // namespace
@@ -452,9 +446,8 @@ void DrawIndicator(HDC dc, const RECT& into)
     FillRect(dc, &square, black);
     RECT inside{square.left + bx, square.top + by, square.right - bx, square.bottom - by};
     if (inside.right > inside.left && inside.bottom > inside.top) {
-        HBRUSH blue = CreateSolidBrush(RGB(26, 83, 161));
-        FillRect(dc, &inside, blue);
-        DeleteObject(blue);
+        const OwnedBrush blue(CreateSolidBrush(RGB(26, 83, 161)));
+        FillRect(dc, &inside, blue.get());
     }
 }
 

@@ -73,8 +73,6 @@ FormWindow::~FormWindow()
     // The window destroyed its menu bar along with itself.
     if (menu_ && destroyed_)
         menu_->release();
-    if (font_)
-        DeleteObject(font_);
 }
 
 // ---------------------------------------------------------------- routing
@@ -251,14 +249,12 @@ void FormWindow::onDpiChanged(int dpi, const RECT& suggested)
     SetWindowPos(hwnd_, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                  suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
     fitToMonitor(dpi);
-    HFONT old = font_;
-    font_ = nullptr;
+    // The old font stays selected in the controls until they have the new one.
+    const OwnedFont old = std::move(font_);
     makeFont();
     sizeWindow(false);
     moveOntoWorkArea();
     layoutControls();
-    if (old)
-        DeleteObject(old);
 }
 
 void FormWindow::onNcDestroy()
@@ -337,9 +333,9 @@ void FormWindow::modelChanged(Change change)
 void FormWindow::makeFont()
 {
     // The dialog font at 8 points, which the twips geometry was drawn for.
-    font_ = CreateFontA(-MulDiv(8, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                        OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                        "MS Shell Dlg");
+    font_.reset(CreateFontA(-MulDiv(8, dpi_, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                            "MS Shell Dlg"));
 }
 
 namespace {
@@ -359,7 +355,8 @@ void FormWindow::fitToMonitor(int monitorDpi)
     monitorDpi_ = monitorDpi;
     const FormStyle& style = form_->Style();
     const RECT frame = FrameAround(style_, exStyle_, menu_ != nullptr, monitorDpi);
-    dpi_ = FittingDpi(monitorDpi, style.clientWidth, style.clientHeight, frame, workAreaOf(hwnd_));
+    dpi_ = FittingDpi(monitorDpi, style.clientWidth, style.clientHeight, frame.right - frame.left,
+                      frame.bottom - frame.top, PixelRectOf(workAreaOf(hwnd_)));
 }
 
 void FormWindow::sizeWindow(bool move)
@@ -397,7 +394,7 @@ void FormWindow::moveOntoWorkArea()
 {
     RECT outer{};
     GetWindowRect(hwnd_, &outer);
-    const RECT onto = MovedOnto(outer, workAreaOf(hwnd_));
+    const RECT onto = RectOf(MovedOnto(PixelRectOf(outer), PixelRectOf(workAreaOf(hwnd_))));
     if (onto.left != outer.left || onto.top != outer.top)
         SetWindowPos(hwnd_, nullptr, onto.left, onto.top, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
 }
@@ -410,7 +407,7 @@ void FormWindow::centreOnScreen()
     const int w = outer.right - outer.left, h = outer.bottom - outer.top;
     const int x = area.left + (area.right - area.left - w) / 2;
     const int y = area.top + (area.bottom - area.top - h) / 2;
-    const RECT onto = MovedOnto({x, y, x + w, y + h}, area);
+    const RECT onto = RectOf(MovedOnto({x, y, x + w, y + h}, PixelRectOf(area)));
     SetWindowPos(hwnd_, nullptr, onto.left, onto.top, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
 }
 
@@ -418,7 +415,7 @@ void FormWindow::createControls()
 {
     // Windows take the tab order from their creation order; the order also
     // groups the option buttons and puts each label before the box it names.
-    const LayoutContext layout{*form_, dpi_, font_};
+    const LayoutContext layout{*form_, dpi_, font_.get()};
     int id = kFirstControlId;
     for (const Placed& p : CreationOrder(*form_)) {
         if (!p.control) {
@@ -466,9 +463,9 @@ void FormWindow::clipOverlaps()
                 continue;
             if (!region)
                 region = CreateRectRgn(0, 0, own.right - own.left, own.bottom - own.top);
-            HRGN cut = CreateRectRgn(both.left - own.left, both.top - own.top, both.right - own.left, both.bottom - own.top);
-            CombineRgn(region, region, cut, RGN_DIFF);
-            DeleteObject(cut);
+            const OwnedRegion cut(
+                CreateRectRgn(both.left - own.left, both.top - own.top, both.right - own.left, both.bottom - own.top));
+            CombineRgn(region, region, cut.get(), RGN_DIFF);
         }
         // The window owns the region from here on; none gives it back its
         // whole rectangle (a new DPI may have ended an overlap).
@@ -478,7 +475,7 @@ void FormWindow::clipOverlaps()
 
 void FormWindow::layoutControls()
 {
-    const LayoutContext layout{*form_, dpi_, font_};
+    const LayoutContext layout{*form_, dpi_, font_.get()};
     for (auto& c : controls_)
         c->place(layout);
     clipOverlaps();

@@ -4,6 +4,7 @@
 #include "ControlBindings.h"
 #include "Form.h"
 #include "MenuBinding.h"
+#include "Win32Handles.h"
 
 #include <windows.h>
 
@@ -109,7 +110,7 @@ private:
     // form is laid out at, the same unless the window would not fit.
     int monitorDpi_ = USER_DEFAULT_SCREEN_DPI;
     int dpi_ = USER_DEFAULT_SCREEN_DPI;
-    HFONT font_ = nullptr;
+    OwnedFont font_;
     HWND toolTips_ = nullptr;
     std::unique_ptr<MenuBinding> menu_;
     std::vector<std::unique_ptr<ControlBinding>> controls_;

@@ -1,5 +1,7 @@
 #include "Geometry.h"
 
+#include "Win32Handles.h"
+
 namespace qm::win32 {
 
 namespace {
@@ -18,21 +20,12 @@ using AdjustWindowRectExForDpiFn = BOOL(WINAPI*)(RECT*, DWORD, BOOL, DWORD, UINT
 
 int screenDpi()
 {
-    HDC screen = GetDC(nullptr);
-    const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSX) : USER_DEFAULT_SCREEN_DPI;
-    if (screen)
-        ReleaseDC(nullptr, screen);
+    const WindowDc screen;
+    const int dpi = screen ? GetDeviceCaps(screen.get(), LOGPIXELSX) : USER_DEFAULT_SCREEN_DPI;
     return dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
 }
 
 } // namespace
-
-int TwipsToPixels(int twips, int dpi)
-{
-    const long long scaled = static_cast<long long>(twips) * dpi;
-    const long long half = kTwipsPerInch / 2;
-    return static_cast<int>(scaled >= 0 ? (scaled + half) / kTwipsPerInch : -((-scaled + half) / kTwipsPerInch));
-}
 
 int WindowDpi(HWND window)
 {
@@ -92,31 +85,6 @@ RECT FrameAround(DWORD windowStyle, DWORD exStyle, bool hasMenu, int dpi)
     if (!(adjustForDpi && adjustForDpi(&r, windowStyle, hasMenu, exStyle, static_cast<UINT>(dpi))))
         AdjustWindowRectEx(&r, windowStyle, hasMenu, exStyle);
     return r;
-}
-
-int FittingDpi(int dpi, int clientWidthTwips, int clientHeightTwips, const RECT& frame, const RECT& workArea)
-{
-    const int roomX = workArea.right - workArea.left - (frame.right - frame.left);
-    const int roomY = workArea.bottom - workArea.top - (frame.bottom - frame.top);
-    int d = dpi;
-    while (d > 1 && (TwipsToPixels(clientWidthTwips, d) > roomX || TwipsToPixels(clientHeightTwips, d) > roomY))
-        --d;
-    return d;
-}
-
-RECT MovedOnto(const RECT& window, const RECT& area)
-{
-    const int w = window.right - window.left, h = window.bottom - window.top;
-    int x = window.left, y = window.top;
-    if (x + w > area.right)
-        x = area.right - w;
-    if (x < area.left)
-        x = area.left;
-    if (y + h > area.bottom)
-        y = area.bottom - h;
-    if (y < area.top)
-        y = area.top;
-    return {x, y, x + w, y + h};
 }
 
 } // namespace qm::win32

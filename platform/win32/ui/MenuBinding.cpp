@@ -28,14 +28,12 @@ MenuBinding::MenuBinding(Menu& root, Kind kind, MenuIds& ids, std::function<void
 MenuBinding::~MenuBinding()
 {
     detach();
-    if (handle_)
-        DestroyMenu(handle_);
 }
 
 void MenuBinding::build()
 {
-    handle_ = kind_ == Kind::Bar ? CreateMenu() : CreatePopupMenu();
-    fillInto(handle_, *root_);
+    handle_.reset(kind_ == Kind::Bar ? CreateMenu() : CreatePopupMenu());
+    fillInto(handle_.get(), *root_);
 }
 
 void MenuBinding::fillInto(HMENU into, Menu& menu)
@@ -94,12 +92,10 @@ void MenuBinding::changed(Menu& item, Change change)
 void MenuBinding::rebuild()
 {
     detach();
-    HMENU old = handle_;
+    const OwnedMenu old = std::move(handle_);
     build();
     if (changed_)
         changed_();
-    if (old)
-        DestroyMenu(old);
 }
 
 void MenuBinding::detach()
@@ -115,9 +111,7 @@ void MenuBinding::detach()
 
 HMENU MenuBinding::release()
 {
-    HMENU h = handle_;
-    handle_ = nullptr;
-    return h;
+    return handle_.release();
 }
 
 } // namespace qm::win32

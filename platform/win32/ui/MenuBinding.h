@@ -3,6 +3,7 @@
 // from code. Each item gets an id from the front end; WM_COMMAND with that id
 // clicks the item's model.
 #include "Controls.h"
+#include "Win32Handles.h"
 
 #include <windows.h>
 
@@ -34,7 +35,7 @@ public:
     MenuBinding(const MenuBinding&) = delete;
     MenuBinding& operator=(const MenuBinding&) = delete;
 
-    HMENU handle() const { return handle_; }
+    HMENU handle() const { return handle_.get(); }
     // Stops following the models; the native menu stays until destroyed.
     void detach();
     // Gives up the native menu to the window that owns it: a window destroys
@@ -60,7 +61,7 @@ private:
     Kind kind_;
     MenuIds& ids_;
     std::function<void()> changed_;
-    HMENU handle_ = nullptr;
+    OwnedMenu handle_;
     std::map<Menu*, Place> places_;
     std::vector<Menu*> followed_;
 };

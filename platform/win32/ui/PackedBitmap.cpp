@@ -1,5 +1,7 @@
 #include "PackedBitmap.h"
 
+#include "Win32Handles.h"
+
 #include <zlib.h>
 
 #include <cstdint>
@@ -64,14 +66,11 @@ HBITMAP BitmapFromGzip(const void* data, std::size_t size)
     info.bmiHeader = ih;
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap || !bits) {
-        if (bitmap)
-            DeleteObject(bitmap);
+    OwnedBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!bitmap || !bits)
         return nullptr;
-    }
     std::memcpy(bits, file.data() + fh.bfOffBits, static_cast<std::size_t>(bytes));
-    return bitmap;
+    return bitmap.release();
 }
 
 HBITMAP LoadPackedBitmap(int resourceId)

@@ -34,11 +34,8 @@ void SessionNoticeWindow::destroy()
         hwnd_ = nullptr;
         DestroyWindow(gone);
     }
-    if (font_)
-        DeleteObject(font_);
-    if (bigFont_)
-        DeleteObject(bigFont_);
-    font_ = bigFont_ = nullptr;
+    font_.reset();
+    bigFont_.reset();
 }
 
 void SessionNoticeWindow::make()
@@ -62,21 +59,22 @@ void SessionNoticeWindow::make()
     if (!hwnd_)
         return;
     const int dpi = WindowDpi(hwnd_);
-    font_ = CreateFontA(-MulDiv(9, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, "MS Shell Dlg");
-    bigFont_ = CreateFontA(-MulDiv(13, dpi, 72), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
-                           OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
-                           "MS Shell Dlg");
+    font_.reset(CreateFontA(-MulDiv(9, dpi, 72), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                            "MS Shell Dlg"));
+    bigFont_.reset(CreateFontA(-MulDiv(13, dpi, 72), 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                               "MS Shell Dlg"));
     auto child = [this](const char* cls, const char* text, DWORD style, int id, HFONT font) {
         HWND w = CreateWindowExA(0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, hwnd_,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance_, nullptr);
         SendMessageA(w, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         return w;
     };
-    text_ = child("STATIC", "", SS_LEFT | SS_NOPREFIX, -1, bigFont_);
-    hint_ = child("STATIC", "Programs with unsaved work are asked first.", SS_LEFT | SS_NOPREFIX, -1, font_);
-    cancel_ = child("BUTTON", "Cancel", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDCANCEL, font_);
-    now_ = child("BUTTON", "Now", BS_PUSHBUTTON | WS_TABSTOP, kNowId, font_);
+    text_ = child("STATIC", "", SS_LEFT | SS_NOPREFIX, -1, bigFont_.get());
+    hint_ = child("STATIC", "Programs with unsaved work are asked first.", SS_LEFT | SS_NOPREFIX, -1, font_.get());
+    cancel_ = child("BUTTON", "Cancel", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, IDCANCEL, font_.get());
+    now_ = child("BUTTON", "Now", BS_PUSHBUTTON | WS_TABSTOP, kNowId, font_.get());
     layout();
 }
 

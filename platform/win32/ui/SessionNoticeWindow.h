@@ -4,6 +4,7 @@
 // focus and is the default button, so an Enter typed into it by chance sends
 // nothing; Tab moves to Now; Escape and closing the window cancel.
 #include "SessionCountdown.h"
+#include "Win32Handles.h"
 
 #include <windows.h>
 
@@ -47,7 +48,7 @@ private:
     std::function<void(HWND, bool)> activated_;
     HWND hwnd_ = nullptr;
     HWND text_ = nullptr, hint_ = nullptr, cancel_ = nullptr, now_ = nullptr;
-    HFONT font_ = nullptr, bigFont_ = nullptr;
+    OwnedFont font_, bigFont_;
     std::function<void()> tick_;
     bool ticking_ = false;
 };

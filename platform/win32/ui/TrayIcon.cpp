@@ -1,6 +1,7 @@
 #include "TrayIcon.h"
 
 #include "PrivateMessages.h"
+#include "Win32Handles.h"
 
 #include <cstring>
 #include <vector>
@@ -38,6 +39,8 @@ HICON RepaintedIcon(HICON icon, Paint paint)
     ICONINFO info{};
     if (!icon || !GetIconInfo(icon, &info))
         return nullptr;
+    // GetIconInfo hands over copies of the icon's two bitmaps.
+    const OwnedBitmap colourOf(info.hbmColor), maskOf(info.hbmMask);
     HICON grey = nullptr;
     BITMAP bm{};
     if (info.hbmColor && GetObjectA(info.hbmColor, sizeof bm, &bm)) {
@@ -49,26 +52,19 @@ HICON RepaintedIcon(HICON icon, Paint paint)
         bi.bmiHeader.biBitCount = 32;
         bi.bmiHeader.biCompression = BI_RGB;
         std::vector<BYTE> pixels(static_cast<size_t>(bm.bmWidth) * bm.bmHeight * 4);
-        HDC dc = GetDC(nullptr);
-        if (GetDIBits(dc, info.hbmColor, 0, bm.bmHeight, pixels.data(), &bi, DIB_RGB_COLORS)) {
+        const WindowDc screen;
+        if (GetDIBits(screen.get(), info.hbmColor, 0, bm.bmHeight, pixels.data(), &bi, DIB_RGB_COLORS)) {
             paint(pixels, bm.bmWidth, bm.bmHeight);
             void* bits = nullptr;
-            HBITMAP colour = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+            const OwnedBitmap colour(CreateDIBSection(screen.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
             if (colour && bits) {
                 std::memcpy(bits, pixels.data(), pixels.size());
                 ICONINFO made = info;
-                made.hbmColor = colour;
+                made.hbmColor = colour.get();
                 grey = CreateIconIndirect(&made);
             }
-            if (colour)
-                DeleteObject(colour);
         }
-        ReleaseDC(nullptr, dc);
     }
-    if (info.hbmColor)
-        DeleteObject(info.hbmColor);
-    if (info.hbmMask)
-        DeleteObject(info.hbmMask);
     return grey;
 }
 

@@ -183,13 +183,13 @@ HICON Win32FrontEnd::trayIcon()
         return smallIcon_;
     case TrayPicture::NotListening:
         if (!greyIcon_)
-            greyIcon_ = win32::GreyIcon(smallIcon_);
-        made = greyIcon_;
+            greyIcon_.reset(win32::GreyIcon(smallIcon_));
+        made = greyIcon_.get();
         break;
     case TrayPicture::Hearing:
         if (!hearingIcon_)
-            hearingIcon_ = win32::HearingIcon(smallIcon_);
-        made = hearingIcon_;
+            hearingIcon_.reset(win32::HearingIcon(smallIcon_));
+        made = hearingIcon_.get();
         break;
     }
     return made ? made : smallIcon_;

@@ -4,6 +4,7 @@
 #include "FrontEnd.h"
 #include "HandlerFailure.h"
 #include "Win32Desktop.h"
+#include "Win32Handles.h"
 
 #include <windows.h>
 #include <shellapi.h>
@@ -95,8 +96,8 @@ private:
     HWND active_ = nullptr;
     HICON bigIcon_ = nullptr;
     HICON smallIcon_ = nullptr;
-    HICON greyIcon_ = nullptr;    // made on first need
-    HICON hearingIcon_ = nullptr; // made on first need
+    OwnedIcon greyIcon_;    // made on first need
+    OwnedIcon hearingIcon_; // made on first need
     TrayPicture trayPicture_ = TrayPicture::Listening;
     HICON trayIcon();
     BOOL sendTrayRecord(DWORD message, NOTIFYICONDATAA& record);

@@ -7,6 +7,7 @@
 #include "QtFrontEnd.h"
 #include "QueuedRecognizer.h"
 #include "SignalExit.h"
+#include "StallProbe.h"
 #include "WindowSet.h"
 
 #include <QApplication>
@@ -52,6 +53,8 @@ int RunDesktop(Recognizer& engine, const StartedHook& started)
         return 0;
     if (started)
         started(set, frontEnd);
+    // From here on, past the start-up's own work: bench/gui/stall.sh.
+    StallProbe probe;
     return QApplication::exec();
 }
 

@@ -3,7 +3,10 @@
 # Xvfb with a notification area:
 #  - idle, listening to phrases from a FIFO and hearing none (the baseline);
 #  - while a media player that owns its bus name but never answers is sent
-#    player commands (spoken into the FIFO, each said twice in a row);
+#    player commands (spoken into the FIFO, each said twice in a row); the
+#    failures are told through a notification service on the bus, as on most
+#    desktops (the tray's own balloon, where there is none, costs a stall of
+#    its own to draw);
 #  - while real speech is decoded: espeak-ng phrases, in and out of the word
 #    list, played into a PulseAudio null sink that is the microphone.
 # The program measures itself: with QM_STALL_PROBE set, a 10 ms timer on the
@@ -52,6 +55,9 @@ stop_app() {
 main_window() { qm_wait_window 120 "Quillmere Voice Vuredizara Program" >/dev/null || qm_fail "the main window did not appear"; }
 
 # ---- a silent player, and the baseline --------------------------------------
+"$peer" notifications >"$QM_TMP/notifications.out" 2>&1 &
+QM_PIDS+=($!)
+qm_wait 20 grep -qx ready "$QM_TMP/notifications.out" || qm_fail "the notification service stand-in did not start"
 player=org.mpris.MediaPlayer2.silent
 "$peer" player "$player" >"$QM_TMP/peer.out" 2>&1 &
 QM_PIDS+=($!)
@@ -98,7 +104,7 @@ microphone_open() {
 }
 # Entries whose command changes nothing that stays: the main window shown again.
 qm_store "show the window|String holder|Show" "play some music|String holder|Show"
-qm_start_app "$program" --verbose
+qm_start_app "$program" --verbose >/dev/null
 main_window
 qm_wait 60 microphone_open || qm_fail "the program did not open the microphone (built without PocketSphinx?)"
 
@@ -113,10 +119,11 @@ for ((r = 0; r < rounds; r++)); do
   done
 done
 speech_stall=$(longest "$from" "$(now_ms)")
+heard=$(count "^quillmere: heard ")
 stop_app
 
-echo "program: $program (Xvfb $DISPLAY, trayer, PulseAudio null sink, private session bus)"
+echo "program: $program (Xvfb $DISPLAY, trayer, PulseAudio null sink, private session bus with a notification service)"
 printf '%-52s %s\n' "what the program was doing" "longest gap between 10 ms ticks, ms"
 printf '%-52s %s\n' "idle, 2 s" "$idle"
 printf '%-52s %s\n' "$((rounds * 4)) commands to a player that never answers" "$player_stall"
-printf '%-52s %s\n' "$((rounds * 3)) spoken phrases decoded" "$speech_stall"
+printf '%-52s %s\n' "$((rounds * 3)) spoken phrases decoded ($heard heard as entries)" "$speech_stall"

@@ -161,10 +161,8 @@ VocabularyContext WindowSet::vocabulary()
 
 DispatchContext WindowSet::dispatch()
 {
-    return DispatchContext{form1_->table(),   form1_->Image1, *this,    services.desktop,
-                           services.player,   sessionEnd,     requests, [this](const std::string& text) {
-                               services.frontEnd.notify(text);
-                           }};
+    return DispatchContext{form1_->table(), form1_->Image1, *this, services.desktop, services.player, sessionEnd,
+                           requests, [this](const std::string& text) { services.frontEnd.notify(text); }};
 }
 
 } // namespace qm

@@ -12,7 +12,8 @@ public:
     virtual ~PlayerBackend() = default;
     virtual bool playerRunning() = 0;
     // Delivered synchronously; with no player, nothing happens. Returns why
-    // the command reached no player, or nothing when it was delivered.
+    // the command reached no player, or nothing when it was delivered. May
+    // wait for the player: the program calls it through its RequestQueue.
     virtual std::string sendCommand(int32_t code) = 0;
 };
 
@@ -22,7 +23,7 @@ public:
     virtual void enableShutdownPrivilege() = 0;
     // option is the caller's session option, flags its ExitWindowsEx flags.
     // Returns why the request was refused or not made, or nothing when the
-    // system took it.
+    // system took it. May wait for the system, as sendCommand may.
     virtual std::string requestSessionEnd(int32_t option, uint32_t flags) = 0;
 };
 

@@ -40,8 +40,9 @@ const char* sentenceName(int32_t option)
 
 } // namespace
 
-SessionCountdown::SessionCountdown(SessionBackend& system, SessionNoticeView& view, SecondTicker& ticker)
-    : system_(system), view_(view), ticker_(ticker)
+SessionCountdown::SessionCountdown(SessionBackend& system, SessionNoticeView& view, SecondTicker& ticker,
+                                   RequestQueue& requests)
+    : system_(system), view_(view), ticker_(ticker), requests_(requests)
 {
     view_.cancelPressed = [this] { cancel(); };
     view_.nowPressed = [this] { sendNow(); };
@@ -131,12 +132,19 @@ void SessionCountdown::send()
     // The notice goes first: the system's answer may take a moment, and some
     // desktops show a dialog of their own.
     stop();
-    const std::string refusal = system_.requestSessionEnd(request.option, request.flags);
-    if (eventLogEnabled())
-        logEvent(refusal.empty() ? std::string("sent ") + kindName(request.option)
-                                 : std::string("failed ") + kindName(request.option) + ": " + refusal);
-    if (sent)
-        sent(request.option, refusal);
+    // The session manager or logind may take up to a second to answer; the
+    // window goes on meanwhile. The answer comes while this object lives: the
+    // window set stops its queue before it lets go of the countdown.
+    requests_.run([&system = system_, request, this]() -> RequestQueue::Answer {
+        std::string refusal = system.requestSessionEnd(request.option, request.flags);
+        return [this, option = request.option, refusal = std::move(refusal)] {
+            if (eventLogEnabled())
+                logEvent(refusal.empty() ? std::string("sent ") + kindName(option)
+                                         : std::string("failed ") + kindName(option) + ": " + refusal);
+            if (sent)
+                sent(option, refusal);
+        };
+    });
 }
 
 } // namespace qm

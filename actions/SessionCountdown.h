@@ -7,6 +7,7 @@
 // The notice and the clock belong to the desktop; this class holds the state
 // (what waits, how long is left), so that a test can drive it tick by tick.
 #include "Backends.h"
+#include "RequestQueue.h"
 
 #include <cstdint>
 #include <functional>
@@ -47,7 +48,9 @@ public:
     // (and Now skips the rest).
     static constexpr int kSeconds = 10;
 
-    SessionCountdown(SessionBackend& system, SessionNoticeView& view, SecondTicker& ticker);
+    // The system is asked through `requests`: its answer comes back to
+    // `sent` as an event of its own.
+    SessionCountdown(SessionBackend& system, SessionNoticeView& view, SecondTicker& ticker, RequestQueue& requests);
     ~SessionCountdown() override;
     SessionCountdown(const SessionCountdown&) = delete;
     SessionCountdown& operator=(const SessionCountdown&) = delete;
@@ -76,8 +79,8 @@ public:
     // sent: "Log off was refused: <the system's reason>".
     static std::string refusalText(int32_t option, const std::string& refusal);
 
-    // After a request was sent: the option and the system's refusal, empty
-    // when it took the request.
+    // Once the system answered a request: the option and the system's
+    // refusal, empty when it took the request.
     std::function<void(int32_t option, const std::string& refusal)> sent;
 
 private:
@@ -91,6 +94,7 @@ private:
     SessionBackend& system_;
     SessionNoticeView& view_;
     SecondTicker& ticker_;
+    RequestQueue& requests_;
     std::optional<Waiting> waiting_;
     int left_ = 0;
 };

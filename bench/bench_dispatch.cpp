@@ -23,7 +23,8 @@ void BM_DispatchFullTable(benchmark::State& state)
     FakeDesktop desktop;
     FakePlayer player;
     FakeSession session;
-    DispatchContext ctx{{l1, l2, l3}, image, windows, desktop, player, session};
+    RequestQueue atOnce;
+    DispatchContext ctx{{l1, l2, l3}, image, windows, desktop, player, session, atOnce};
     const int n = static_cast<int>(state.range(0));
     for (int i = 0; i < n; ++i)
         ctx.table.append("phrase number " + std::to_string(100000 + i), "String holder", "Play");

@@ -56,8 +56,28 @@ bool listsAgree(const CommandTable& t)
     return t.List2.ListCount() == t.count() && t.List3.ListCount() == t.count();
 }
 
+// The player may take up to a second to answer, or never answer: the command
+// is queued, and what became of it is logged and told when the answer comes
+// back. Whether a player runs at all is asked on the queue's thread too, and
+// only when the command failed: it chooses the words the user reads.
+void sendToPlayer(DispatchContext& ctx, const CommandKind& kind, const std::string& phrase)
+{
+    ctx.requests.run([&player = ctx.player, code = kind.argument, what = kind.text, phrase,
+                      notify = ctx.notify]() -> RequestQueue::Answer {
+        cls_Winamp winamp(player);
+        std::string cause = winamp.Execute(code);
+        const bool running = !cause.empty() && winamp.IsWinampRunning();
+        return [what, phrase, cause = std::move(cause), running, notify] {
+            logOutcome(phrase, what, {}, cause);
+            if (!cause.empty() && notify)
+                notify(running ? std::string(what) + " did not reach the player: " + cause
+                               : "No media player is running");
+        };
+    });
+}
+
 void carryOut(DispatchContext& ctx, const CommandKind& kind, const std::string& phrase, const std::string& target,
-              cls_Winamp& winamp, std::optional<Class1>& session)
+              std::optional<Class1>& session)
 {
     switch (kind.action) {
     case KindAction::Open: {
@@ -78,14 +98,9 @@ void carryOut(DispatchContext& ctx, const CommandKind& kind, const std::string& 
         logOutcome(phrase, kind.text, target, {});
         ctx.desktop.messageBox(target);
         break;
-    case KindAction::Player: {
-        const std::string cause = winamp.Execute(kind.argument);
-        logOutcome(phrase, kind.text, {}, cause);
-        if (!cause.empty())
-            tellFailure(ctx, winamp.IsWinampRunning() ? std::string(kind.text) + " did not reach the player: " + cause
-                                                      : "No media player is running");
+    case KindAction::Player:
+        sendToPlayer(ctx, kind, phrase);
         break;
-    }
     case KindAction::ShutDown:
     case KindAction::Restart:
     case KindAction::LogOff: {
@@ -116,7 +131,6 @@ void DirectSR1_PhraseFinish(DispatchContext& ctx, int32_t, int32_t, int32_t, int
     // A message box below runs the event loop, which may deliver the next
     // event; keep our own copy of the phrase.
     const std::string phrase = phraseArg;
-    cls_Winamp winamp(ctx.player);
     std::optional<Class1> session;
     CommandTable& t = ctx.table;
 
@@ -149,7 +163,7 @@ void DirectSR1_PhraseFinish(DispatchContext& ctx, int32_t, int32_t, int32_t, int
             const std::string kindText = t.List3.Text();
             const std::string target = t.List2.List(i);
             if (const CommandKind* kind = FindCommandKind(kindText))
-                carryOut(ctx, *kind, phrase, target, winamp, session);
+                carryOut(ctx, *kind, phrase, target, session);
             else if (eventLogEnabled())
                 logEvent(std::string("ignored ").append(logQuoted(phrase)).append(": entry ").append(std::to_string(i + 1))
                              .append(" has the unknown command ").append(logQuoted(kindText)));

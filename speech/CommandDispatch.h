@@ -5,6 +5,7 @@
 #include "CommandTable.h"
 #include "DesktopServices.h"
 #include "Image.h"
+#include "RequestQueue.h"
 
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,9 @@ struct DispatchContext {
     DesktopServices& desktop;
     PlayerBackend& player;
     SessionBackend& session;
+    // Where the player's commands run; their outcome is logged and told when
+    // it comes back.
+    RequestQueue& requests;
     // Tells the user, without waiting for them, that a command failed and why.
     std::function<void(const std::string& text)> notify = {};
 };

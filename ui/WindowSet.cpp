@@ -10,7 +10,8 @@
 namespace qm {
 
 WindowSet::WindowSet(Services s)
-    : services(s), tray(kTrayTip), sessionEnd(s.session, s.frontEnd.sessionNotice(), s.frontEnd.secondTicker()),
+    : services(s), tray(kTrayTip), requests(s.post),
+      sessionEnd(s.session, s.frontEnd.sessionNotice(), s.frontEnd.secondTicker(), requests),
       form1_(std::make_unique<Form1>(*this))
 {
     shownLook_.tip = kTrayTip;
@@ -62,6 +63,8 @@ void WindowSet::refreshTray()
 
 WindowSet::~WindowSet()
 {
+    // No answer reaches a window or the countdown once they start to go.
+    requests.stop();
     services.DirectSR1.setEvents({});
 }
 
@@ -159,7 +162,7 @@ VocabularyContext WindowSet::vocabulary()
 DispatchContext WindowSet::dispatch()
 {
     return DispatchContext{form1_->table(), form1_->Image1, *this, services.desktop, services.player, sessionEnd,
-                           [this](const std::string& text) { services.frontEnd.notify(text); }};
+                           requests, [this](const std::string& text) { services.frontEnd.notify(text); }};
 }
 
 } // namespace qm

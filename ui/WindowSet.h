@@ -7,6 +7,7 @@
 #include "FrontEnd.h"
 #include "ListeningState.h"
 #include "Recognizer.h"
+#include "RequestQueue.h"
 #include "SessionCountdown.h"
 #include "StoreFiles.h"
 #include "TrayStatus.h"
@@ -27,6 +28,9 @@ struct Services {
     Recognizer& DirectSR1;
     PlayerBackend& player;
     SessionBackend& session;
+    // How the player's and the session's answers reach the window's thread.
+    // Without it their requests run at once, on the window's thread.
+    PostToWindow post = {};
 };
 
 class WindowSet : public WindowSetHost {
@@ -40,6 +44,8 @@ public:
     ListeningState listening;
     // The tray icon's picture and tip; a test may give it another clock.
     TrayStatus tray;
+    // The player's commands and the session's requests, off the window's thread.
+    RequestQueue requests;
     // A spoken session end waits here, with its notice, before it is sent.
     SessionCountdown sessionEnd;
 

@@ -3,17 +3,19 @@
 // through logind on the system bus where the desktop has none.
 //
 // One request (a player command, a session end) has one deadline for all of
-// its calls together: the caller, the UI thread, expects a command to have been
-// delivered when it returns, but a hung or missing peer must never hold the
-// window for longer than that. Where several players are asked the same
+// its calls together: the caller expects a command to have been delivered when
+// it returns, so that the next one comes after it, but a hung or missing peer
+// must never hold the requests behind it for longer than that. The program
+// calls these from its request queue's thread (RequestQueue.h), never from the
+// window's. Where several players are asked the same
 // question, they are asked all at once and their answers waited for together,
 // so five silent players cost no more than one. With no bus, no player or a
 // refused request nothing happens; the caller only learns why, for its log.
 //
 // Qt serves its D-Bus connections from a thread of its own, so waiting for a
-// reply needs no running event loop and runs no other event meanwhile; it works
-// even before a QCoreApplication exists, though the program always creates one
-// first all the same.
+// reply needs no running event loop, runs no other event meanwhile, and works
+// from any thread; it works even before a QCoreApplication exists, though the
+// program always creates one first all the same.
 #include "Backends.h"
 #include "SessionManagers.h"
 

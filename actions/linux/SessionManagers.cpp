@@ -16,7 +16,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// As long as any other request may hold the window: the managers answer at
+// As long as any other request may take: the managers answer at
 // once and do their work afterwards.
 constexpr std::chrono::milliseconds kBudget{1000};
 

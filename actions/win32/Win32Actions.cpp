@@ -13,6 +13,9 @@ namespace qm {
 namespace {
 
 constexpr const char* kPlayerWindowClass = "Winamp v1.x";
+// The longest a player command waits for the player to take it: a player
+// handles a command at once, so one that takes a second is hung.
+constexpr UINT kPlayerWaitMs = 1000;
 
 class Win32Player : public PlayerBackend {
 public:
@@ -20,11 +23,24 @@ public:
 
     std::string sendCommand(int32_t code) override
     {
-        // Sent, not posted: the call returns after the player handled it. With
-        // no player window the send goes nowhere, which is what we want.
+        // Sent, not posted: the call returns after the player handled it, so a
+        // second command finds the first done. It runs on the window's thread
+        // (this desktop's requests are not queued): a plain send to a hung
+        // player would hold the program's windows until the player recovered,
+        // so the wait has a bound, the same second the other desktop gives a
+        // player, and a player Windows already knows to be hung is not waited
+        // for at all.
         HWND player = FindWindowA(kPlayerWindowClass, nullptr);
-        SendMessageA(player, WM_COMMAND, static_cast<WPARAM>(static_cast<uint32_t>(code)), 0);
-        return player ? std::string() : std::string("no window of class \"") + kPlayerWindowClass + "\" is open";
+        if (!player)
+            return std::string("no window of class \"") + kPlayerWindowClass + "\" is open";
+        DWORD_PTR result = 0;
+        if (SendMessageTimeoutA(player, WM_COMMAND, static_cast<WPARAM>(static_cast<uint32_t>(code)), 0,
+                                SMTO_NORMAL | SMTO_ABORTIFHUNG, kPlayerWaitMs, &result))
+            return {};
+        const DWORD error = GetLastError();
+        if (error == ERROR_TIMEOUT || error == 0)
+            return "the player did not take the command within " + std::to_string(kPlayerWaitMs) + " ms";
+        return "the command could not be sent to the player (error " + std::to_string(error) + ")";
     }
 };
 

@@ -7,6 +7,7 @@
 #include "QtFrontEnd.h"
 #include "QueuedRecognizer.h"
 #include "SignalExit.h"
+#include "StallProbe.h"
 #include "WindowSet.h"
 
 #include <QApplication>
@@ -23,7 +24,13 @@ int RunDesktop(Recognizer& engine, const StartedHook& started)
     QtDesktop desktop;
     QtFrontEnd frontEnd;
     QueuedRecognizer recognizer(engine);
-    WindowSet set({desktop, frontEnd, recognizer, DesktopPlayer(), DesktopSession()});
+    // The player's and the session's answers come back to this thread as
+    // queued calls on this object; deleting it drops any still waiting.
+    QObject answers;
+    const PostToWindow post = [&answers](std::function<void()> event) {
+        QMetaObject::invokeMethod(&answers, std::move(event), Qt::QueuedConnection);
+    };
+    WindowSet set({desktop, frontEnd, recognizer, DesktopPlayer(), DesktopSession(), post});
 
     // A failure that no handler caught is told with the handler's name, and
     // the program goes on with the next command.
@@ -32,6 +39,7 @@ int RunDesktop(Recognizer& engine, const StartedHook& started)
     };
     frontEnd.failed = report;
     recognizer.failed = report;
+    set.requests.failed = [&report](const std::string& reason) { report("a player or session request", reason); };
 
     // Asked to end (a log-out, kill, Ctrl+C): end as Exit does, also while a
     // box of the start-up waits.
@@ -52,6 +60,8 @@ int RunDesktop(Recognizer& engine, const StartedHook& started)
         return 0;
     if (started)
         started(set, frontEnd);
+    // From here on, past the start-up's own work: bench/gui/stall.sh.
+    StallProbe probe;
     return QApplication::exec();
 }
 

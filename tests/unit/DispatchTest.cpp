@@ -27,7 +27,8 @@ struct Fixture {
     FakePlayer player;
     FakeSession session;
     std::vector<std::string> notices;
-    DispatchContext ctx{{l1, l2, l3}, image, windows, desktop, player, session,
+    RequestQueue atOnce;
+    DispatchContext ctx{{l1, l2, l3}, image, windows, desktop, player, session, atOnce,
                         [this](const std::string& text) { notices.push_back(text); }};
 
     void add(const std::string& p, const std::string& t, const std::string& k) { ctx.table.append(p, t, k); }

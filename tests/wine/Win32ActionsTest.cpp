@@ -10,6 +10,8 @@
 // winuser.h defines ExitWindows as a two-argument macro; ours is Class1's method.
 #undef ExitWindows
 
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -134,6 +136,31 @@ TEST(Win32Player, TheNinePlayerCodesArriveAsWmCommandInOrder)
     EXPECT_EQ(player.commands, asCommands(codes));
 }
 
+// A player whose window's thread has stopped taking messages, as a hung
+// player's has: the command fails with its cause instead of holding the
+// program's windows until the player recovers.
+TEST(Win32Player, AHungPlayerDoesNotHoldTheCaller)
+{
+    HANDLE created = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    HANDLE resume = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    bool ready = false;
+    std::thread hung([&] {
+        PlayerWindow player;
+        ready = player.ready();
+        SetEvent(created);
+        WaitForSingleObject(resume, INFINITE);
+    });
+    WaitForSingleObject(created, INFINITE);
+    cls_Winamp winamp(DesktopPlayer());
+    const std::string cause = ready ? winamp.Execute(40048) : std::string();
+    SetEvent(resume);
+    hung.join();
+    CloseHandle(created);
+    CloseHandle(resume);
+    ASSERT_TRUE(ready);
+    EXPECT_NE(cause, "") << "a command the player never took was reported as delivered";
+}
+
 TEST(Win32Player, IsRunningFollowsThePlayerWindow)
 {
     cls_Winamp winamp(DesktopPlayer());
@@ -156,7 +183,8 @@ TEST(Win32Player, ASpokenPlayerCommandReachesThePlayerThroughTheDispatch)
     Image image("Image1", {}, "indicator");
     NoWindows windows;
     FakeDesktop desktop;
-    DispatchContext ctx{{l1, l2, l3}, image, windows, desktop, DesktopPlayer(), DesktopSession()};
+    RequestQueue atOnce;
+    DispatchContext ctx{{l1, l2, l3}, image, windows, desktop, DesktopPlayer(), DesktopSession(), atOnce};
     ctx.table.append("next song", "", "Next Track");
     ctx.table.append("louder", "", "Raise Volume by 1");
     ctx.table.append("next song", "", "Lower Volume By 1");

@@ -30,8 +30,21 @@
 //   -U N, -W N the limit lies N below the median of the last N margins
 //   -X N       the strictest that limit may be
 //   -o NAME=V  an engine option, e.g. -o -beam=1e-60 (repeatable)
+//   -d FILE    also write the evidence of every stretch to FILE, once, as
+//              file TAB end_ms TAB accepted TAB refusing rule TAB evidence
+//              (speech/sphinx/StretchEvidence.h, evidenceHeader())
+//   -j FILE    decode nothing: judge the evidence dumped in FILE under the
+//              limits given (the usual margin learnt in the dump's order, as
+//              one decoder would), print file TAB end_ms TAB accepted TAB
+//              refusing rule per stretch, and on standard error how many
+//              verdicts changed and how long the judging took. A dump holds
+//              what was measured under its own limits: a phrase refused on
+//              its own path was never heard by the loop, and close calls
+//              were measured again where those limits put them.
 #include "app/hear/WavFile.h"
+#include "speech/sphinx/AcceptancePolicy.h"
 #include "speech/sphinx/SphinxDecoder.h"
+#include "speech/sphinx/StretchEvidence.h"
 
 #include <algorithm>
 #include <chrono>
@@ -41,25 +54,86 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+// Judges a dump again under the given limits; see -j above.
+int judgeDump(const std::string& path, const qm::sphinx::AcceptanceLimits& limits) {
+    std::ifstream in(path);
+    if (!in) {
+        std::cerr << path << ": cannot open\n";
+        return 2;
+    }
+    struct Line {
+        std::string file, endMs, rule;
+        bool accepted = false;
+        qm::sphinx::StretchEvidence evidence;
+    };
+    std::vector<Line> lines;
+    for (std::string text; std::getline(in, text);) {
+        Line l;
+        std::size_t at = 0;
+        std::string accepted;
+        std::string* heads[] = {&l.file, &l.endMs, &accepted, &l.rule};
+        bool ok = true;
+        for (std::string* h : heads) {
+            const std::size_t tab = text.find('\t', at);
+            if (tab == std::string::npos) { ok = false; break; }
+            *h = text.substr(at, tab - at);
+            at = tab + 1;
+        }
+        if (!ok || !qm::sphinx::parseEvidenceLine(text.substr(at), l.evidence)) {
+            std::cerr << path << ":" << lines.size() + 1 << ": not a line of evidence\n";
+            return 2;
+        }
+        l.accepted = accepted == "1";
+        lines.push_back(std::move(l));
+    }
+    const auto t0 = std::chrono::steady_clock::now();
+    const qm::sphinx::AcceptancePolicy policy(limits);
+    qm::sphinx::UsualMargin usual(limits.usualMargin);
+    std::vector<qm::sphinx::Verdict> verdicts;
+    verdicts.reserve(lines.size());
+    for (const Line& l : lines) {
+        const auto v = policy.judge(l.evidence, usual.limit());
+        if (qm::sphinx::AcceptancePolicy::teachesUsualMargin(l.evidence, v)) usual.learn(l.evidence.marginPerFrame);
+        verdicts.push_back(v);
+    }
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    std::size_t changed = 0, accepted = 0;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const auto& v = verdicts[k];
+        const std::string rule = v.refused() ? v.refusedBy->name : "-";
+        changed += v.accepted != lines[k].accepted || rule != lines[k].rule;
+        accepted += v.accepted;
+        std::printf("%s\t%s\t%d\t%s\n", lines[k].file.c_str(), lines[k].endMs.c_str(), v.accepted ? 1 : 0, rule.c_str());
+    }
+    std::fprintf(stderr, "%zu stretches judged in %.3f ms: %zu accepted, %zu verdicts differ from the dump's\n",
+                 lines.size(), ms, accepted, changed);
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     auto options = qm::sphinx::defaultDecoderOptions();
+    std::string dumpTo, judgeFrom;
     int i = 1;
     for (; i + 1 < argc && argv[i][0] == '-' && argv[i][1] != '\0' && argv[i][2] == '\0'; i += 2) {
         const std::string opt = argv[i], val = argv[i + 1];
         if (opt == "-r") {
             options.rivalPhoneProb = std::stod(val);
         } else if (opt == "-m") {
-            options.minMarginPerFrame = std::stoi(val);
+            options.acceptance.minMarginPerFrame = std::stoi(val);
         } else if (opt == "-1") {
-            options.minMarginOneWord = std::stoi(val);
+            options.acceptance.minMarginOneWord = std::stoi(val);
         } else if (opt == "-q") {
-            options.minQuietBeforeFrames = std::stoi(val);
+            options.acceptance.minQuietBeforeFrames = std::stoi(val);
         } else if (opt == "-B") {
-            options.maxFramesBeforeWords = std::stoi(val);
+            options.acceptance.maxFramesBeforeWords = std::stoi(val);
         } else if (opt == "-A") {
-            options.maxFramesAfterWords = std::stoi(val);
+            options.acceptance.maxFramesAfterWords = std::stoi(val);
         } else if (opt == "-w") {
-            options.minWordMargin = std::stoi(val);
+            options.acceptance.minWordMargin = std::stoi(val);
         } else if (opt == "-L") {
             options.loudestDb = std::stod(val);
         } else if (opt == "-N") {
@@ -69,41 +143,45 @@ int main(int argc, char** argv) {
         } else if (opt == "-b") {
             options.noiseReduction.floorShare = std::stod(val);
         } else if (opt == "-Q") {
-            options.minLeadScorePerFrame = std::stoi(val);
+            options.acceptance.minLeadScorePerFrame = std::stoi(val);
         } else if (opt == "-P") {
-            options.minPauseScorePerFrame = std::stoi(val);
+            options.acceptance.minPauseScorePerFrame = std::stoi(val);
         } else if (opt == "-T") {
-            options.minMarginSoonAfterTalk = std::stoi(val);
+            options.acceptance.minMarginSoonAfterTalk = std::stoi(val);
         } else if (opt == "-D") {
             options.decideAfterSilenceMs = std::stoi(val);
         } else if (opt == "-S") {
             options.endSilenceMs = std::stoi(val);
         } else if (opt == "-R") {
-            options.minMarginFromStart = std::stoi(val);
+            options.acceptance.minMarginFromStart = std::stoi(val);
         } else if (opt == "-M") {
-            options.minFramesBeforeWords = std::stoi(val);
+            options.acceptance.minFramesBeforeWords = std::stoi(val);
         } else if (opt == "-s") {
             options.stillSpeechDb = std::stod(val);
         } else if (opt == "-c") {
-            options.closeCallWithin = std::stoi(val);
+            options.acceptance.closeCallWithin = std::stoi(val);
         } else if (opt == "-F") {
             options.sharedScoreFrames = std::stoi(val);
         } else if (opt == "-e") {
-            options.minEdgeFramesPerPhone = std::stod(val);
+            options.acceptance.minEdgeFramesPerPhone = std::stod(val);
         } else if (opt == "-u") {
-            options.usualMargin.after = std::stoul(val);
+            options.acceptance.usualMargin.after = std::stoul(val);
         } else if (opt == "-U") {
-            options.usualMargin.below = std::stoi(val);
+            options.acceptance.usualMargin.below = std::stoi(val);
         } else if (opt == "-W") {
-            options.usualMargin.of = std::stoul(val);
+            options.acceptance.usualMargin.of = std::stoul(val);
         } else if (opt == "-X") {
-            options.usualMargin.strictest = std::stoi(val);
+            options.acceptance.usualMargin.strictest = std::stoi(val);
         } else if (opt == "-G") {
             options.faintSpeechDb = std::stod(val);
         } else if (opt == "-H") {
             options.faintEndSilenceMs = std::stoi(val);
         } else if (opt == "-i") {
-            options.minInnerFramesPerPhone = std::stod(val);
+            options.acceptance.minInnerFramesPerPhone = std::stod(val);
+        } else if (opt == "-d") {
+            dumpTo = val;
+        } else if (opt == "-j") {
+            judgeFrom = val;
         } else if (opt == "-o" && val.find('=') != std::string::npos) {
             const auto eq = val.find('=');
             options.engineArgs.emplace_back(val.substr(0, eq), val.substr(eq + 1));
@@ -111,6 +189,12 @@ int main(int argc, char** argv) {
             std::cerr << "unknown option " << opt << "\n";
             return 2;
         }
+    }
+    if (!judgeFrom.empty()) return judgeDump(judgeFrom, options.acceptance);
+    std::FILE* dump = nullptr;
+    if (!dumpTo.empty() && !(dump = std::fopen(dumpTo.c_str(), "w"))) {
+        std::cerr << dumpTo << ": cannot write\n";
+        return 2;
     }
     if (argc - i < 2) {
         std::cerr << "usage: quillmere-speech-score [-r P] [-m N] [-e F] [-o NAME=V]... PHRASES.txt FILE.wav...\n";
@@ -150,6 +234,10 @@ int main(int argc, char** argv) {
                                 r.frames, r.phraseFrames, r.phraseAscrPerFrame, r.phones, r.posterior, r.words.c_str(),
                                 segs.c_str(), r.marginPerFrame, r.quietBefore, r.measuredAgain ? 1 : 0, r.worstWordMargin,
                                 *r.rejectedBy ? r.rejectedBy : "-", r.loopAscrPerFrame, atMs);
+                    if (dump)
+                        std::fprintf(dump, "%s\t%llu\t%d\t%s\t%s\n", file.c_str(),
+                                     static_cast<unsigned long long>((r.endSample - base) / 16), r.accepted ? 1 : 0,
+                                     *r.refusingRule ? r.refusingRule : "-", qm::sphinx::evidenceLine(r).c_str());
                 }
                 reports.clear();
             };
@@ -167,6 +255,10 @@ int main(int argc, char** argv) {
         }
     } catch (const std::exception& e) {
         std::cerr << e.what() << "\n";
+        return 2;
+    }
+    if (dump && std::fclose(dump) != 0) {
+        std::cerr << dumpTo << ": cannot write\n";
         return 2;
     }
     return 0;

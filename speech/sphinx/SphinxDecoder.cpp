@@ -29,73 +29,14 @@ DecoderOptions defaultDecoderOptions() {
     // voices, two speeds; other sentences, noise, near misses that share
     // words with a phrase) and on over an hour of continuous talk
     // (bench/speech/talk.sh). Each stretch of speech is decoded whole; the
-    // phrase must then pass every check below. The figures for these values
-    // are in the notes of the change that set them.
+    // phrase must then pass every check of the acceptance policy. The
+    // figures for these values are in the notes of the change that set them.
     //
-    // A phrase must come within 30 per frame of its own words of a free
-    // phone loop heard over the same stretch, and each of its words within
-    // 40 of the loop over that word's own frames. A stricter margin for
-    // one-word phrases did not pay: it refused en-gb "quieter" before it
-    // caught any more near misses.
+    // The free phone loop that every phrase is measured against; the
+    // limits on that measure, and every other rule, are in
+    // defaultAcceptanceLimits() with their figures.
     o.rivalPhoneProb = 1;
-    o.minMarginPerFrame = -30;
-    o.minMarginOneWord = -30;
-    // Within a second of other talk, within 24: what continuous talk passed
-    // off as a phrase came at -25 and -26, each after a pause of 0.6 s,
-    // while a command said on its own can come as low as -28.
-    o.minMarginSoonAfterTalk = -24;
-    o.talkPauseFrames = 100;
-    o.minWordMargin = -40;
-    // Once eight phrases have passed the fixed checks, a phrase must also
-    // come within 20 of the median margin of the last twenty. A voice that
-    // the model fits puts its commands far above -30, with near misses in
-    // between. Four flite voices, one decoder each: held-out near misses
-    // 23 -> 10 of 128, the tuning part 37 -> 16 of 384, commands 238 of 240
-    // either way. The six espeak-ng voices, which it fits worse: near
-    // misses 60 -> 52 of 768, commands 356 -> 355 of 360; all six through
-    // one decoder, as a household would share it, 356 -> 351.
-    o.usualMargin = {8, 20, 20, -8};
-    // A margin within 3 of its limit is measured again at three more frame
-    // phases and the four are averaged: the same command said twice swung
-    // its worst word by up to 10 with where the frames fell (from -33 to -44).
-    o.closeCallWithin = 3;
-    // The search can finish a phrase by squeezing a missing edge word into
-    // the onset or tail of other speech ("back" heard as "go back"), close
-    // to the model's minimum of 3 frames per phone.
-    o.minEdgeFramesPerPhone = 4;
-    // Inside the phrase, only the minimum itself gives a missing word away
-    // ("take notes" heard as "take a note", its "a" 3 frames long). Said
-    // at 185 words a minute, commands' inner words kept 3.5 or more, and
-    // none of 120 commands said at 200 and 230 was refused for it.
-    o.minInnerFramesPerPhone = 3;
-    // The words must cover the stretch: the pre-roll (25 frames) and the
-    // onset (4) before them, the closing quiet (20) after them, and little
-    // more; commands showed at most 30 and 32. Clear commands start 15
-    // frames or more into the stretch. A first word that starts within 5
-    // took in the quiet before the onset: a piece of longer speech, or the
-    // noise floor under faint speech ("quieter" said at -30 dBFS over a
-    // -65 dBFS floor always did). It must beat the loop by 18: over white
-    // noise at 15 dB SNR, "quieter" heard as "play music" that way came at
-    // -20, while commands came at -3 to -19 and, said faintly, at -17 to
-    // -21.
-    o.maxFramesBeforeWords = 45;
-    o.minFramesBeforeWords = 5;
-    o.minMarginFromStart = -18;
-    o.maxFramesAfterWords = 50;
-    // The quiet before a phrase scores about -20 per frame, -40 over white
-    // noise at 15 dB SNR; other talk that ended in a phrase's words put
-    // -60 and below there.
-    o.minLeadScorePerFrame = -55;
-    // A pause between a phrase's words: near misses that had their extra
-    // words passed off as one ("stop and listen" heard as "stop
-    // listening") put -89 to -130 there. But the fading murmur of "time"
-    // before "is" was put there too, at -77 to -86 over a faint noise
-    // floor, depending on where the frames fell: the limit keeps clear of
-    // that, at the cost of the few near misses in between.
-    o.minPauseScorePerFrame = -95;
-    // A command comes after a pause: 0.6 s of quiet before it. Continuous
-    // talk pauses for 0.2 to 0.7 s between its phrases.
-    o.minQuietBeforeFrames = 60;
+    o.acceptance = defaultAcceptanceLimits();
     // The phrase search and the loop score every senone in every frame, so
     // that each frame's scores are normalised by the same best senone and
     // the two path scores can be subtracted.
@@ -195,8 +136,8 @@ struct SphinxDecoder::Impl {
     bool rival = false;
     static constexpr const char* kLoopSearch = "loop";
     SpeechSegmenter segmenter;
+    AcceptancePolicy policy;
     UsualMargin usualMargin;
-    static constexpr const char* kBelowUsual = "far below this voice's usual margin";
     std::unique_ptr<DictionaryFile> dictionary;  // words reach the engine on first use
     // Where the engine leaves each decode's acoustic scores (empty path:
     // it does not), and how many utterances it has started, which names
@@ -204,7 +145,7 @@ struct SphinxDecoder::Impl {
     ScratchDir scores;
     unsigned utterances = 0;
     std::string failure;  // why the engine failed on a stretch, until reported
-    std::size_t maxFrames = 0;  // longer stretches cannot be a phrase
+    int longestPhrasePhones = 0;  // of the grammar: how long a stretch may be
 
     PhraseGrammar grammar;
     std::string searchName;
@@ -212,9 +153,9 @@ struct SphinxDecoder::Impl {
 
     bool grammarReady = false;
     std::uint64_t consumed = 0;
-    // The verdict on the open stretch once decideAfterSilenceMs of quiet
-    // followed it, and the length of audio it was reached on.
-    UtteranceReport early;
+    // The evidence on the open stretch once decideAfterSilenceMs of quiet
+    // followed it, and the length of audio it was measured on.
+    StretchEvidence early;
     std::size_t earlySamples = 0;
 
     SpeechStarted speechStarted;
@@ -222,7 +163,8 @@ struct SphinxDecoder::Impl {
     PhraseRefused phraseRefused;
     UtteranceObserver observer;
 
-    explicit Impl(DecoderOptions o) : options(std::move(o)), usualMargin(options.usualMargin) {
+    explicit Impl(DecoderOptions o)
+        : options(std::move(o)), policy(options.acceptance), usualMargin(options.acceptance.usualMargin) {
         // Plain strings and fopen: std::filesystem would add most of a
         // megabyte of locale code to the Windows program. "/" separates on
         // both systems.
@@ -365,17 +307,27 @@ struct SphinxDecoder::Impl {
             }
             longest = std::max(longest, phones);
         }
-        maxFrames = std::size_t(longest * options.maxFramesPerPhone + options.endSilenceMs / 10 + 60);
-        segmenter.setMaxFrames(maxFrames + 1);
+        longestPhrasePhones = longest;
+        segmenter.setMaxFrames(std::size_t(policy.maxStretchFrames(longest, closingQuietFrames())) + 1);
     }
 
-    // With the loop search's result current: how far the phrase's worst
-    // word falls behind the loop's phones over the same frames. Notes the
-    // loop's own score per frame over the words in the report, for tuning.
-    int worstWordMargin(UtteranceReport& r) {
-        // Acoustic score and frames of the loop's phones over each phrase word.
+    int closingQuietFrames() const { return options.endSilenceMs / 10; }
+
+    // What the segmenter knows of the open stretch, before any decoding.
+    StretchEvidence stretchEvidence() const {
+        StretchEvidence e;
+        e.frames = static_cast<int>(segmenter.frames());
+        e.quietBefore = segmenter.quietBefore();
+        e.closingQuietFrames = closingQuietFrames();
+        e.longestPhrasePhones = longestPhrasePhones;
+        return e;
+    }
+
+    // With the loop search's result current: the loop's acoustic score and
+    // frames over each phrase word, for the margins.
+    void measureLoopOver(StretchEvidence& e) {
         std::vector<const Segment*> words;
-        for (const Segment& g : r.segments)
+        for (const Segment& g : e.segments)
             if (g.phones > 0) words.push_back(&g);
         std::vector<std::int64_t> loopAscr(words.size(), 0);
         std::vector<int> loopFrames(words.size(), 0);
@@ -391,16 +343,7 @@ struct SphinxDecoder::Impl {
                     loopFrames[k] += e - s + 1;
                 }
         }
-        int worst = 0;
-        std::int64_t allAscr = 0, allFrames = 0;
-        for (std::size_t k = 0; k < words.size(); ++k) { allAscr += loopAscr[k]; allFrames += loopFrames[k]; }
-        r.loopAscrPerFrame = allFrames > 0 ? int(allAscr / allFrames) : 0;
-        for (std::size_t k = 0; k < words.size(); ++k) {
-            const int frames = words[k]->endFrame - words[k]->startFrame + 1;
-            const int m = loopFrames[k] > 0 ? int(words[k]->ascr / frames - loopAscr[k] / loopFrames[k]) : 0;
-            if (k == 0 || m < worst) worst = m;
-        }
-        return worst;
+        measureLoop(e, loopAscr, loopFrames);
     }
 
     // Each utterance that the engine starts writes its scores to a file
@@ -450,22 +393,22 @@ struct SphinxDecoder::Impl {
         return score;
     }
 
-    // Decodes a stretch and runs every check on the phrase heard. A stretch
-    // the engine fails on is refused, so that what speech-started began
-    // still ends; the cause reaches the caller once the audio in hand has
-    // been taken in.
-    UtteranceReport judge(std::vector<std::int16_t> level, int quietBefore) {
+    // Measures a stretch: decodes it, and hears it with the loop when its
+    // phrase passed the rules on its own path. A stretch the engine fails
+    // on is refused, so that what speech-started began still ends; the
+    // cause reaches the caller once the audio in hand has been taken in.
+    StretchEvidence measure(std::vector<std::int16_t> level, const StretchEvidence& stretch) {
         try {
-            return judgeOrThrow(std::move(level), quietBefore);
+            return measureOrThrow(std::move(level), stretch);
         } catch (const SphinxError& e) {
             failure = e.what();
-            UtteranceReport r;
-            r.rejectedBy = "the speech engine failed";
-            return r;
+            StretchEvidence failed = stretch;
+            failed.engineFailed = true;
+            return failed;
         }
     }
 
-    UtteranceReport judgeOrThrow(std::vector<std::int16_t> level, int quietBefore) {
+    StretchEvidence measureOrThrow(std::vector<std::int16_t> level, const StretchEvidence& stretch) {
         // The folder for the engine's scores is made again if a cleaner of
         // old temporary files took it; what the engine made of the speech
         // stays on disk no longer than the decision takes. The engine writes
@@ -482,18 +425,18 @@ struct SphinxDecoder::Impl {
         } scoresForOneDecision{scores};
         if (options.noiseReduction.overSubtraction > 0) reduceNoise(level, segmenter.quietLead(), options.noiseReduction);
         normaliseLevel(level, options.loudestDb, options.noiseBelowDb);
-        UtteranceReport r = hear(level);
+        StretchEvidence r = hear(level, stretch);
         if (!r.rivalHeard) return r;
         // Where the 10 ms frames fall on the speech moves the margins by a
         // few points: said again, the same command could land either side
         // of a limit. A close call is measured again on frames shifted by a
         // quarter, a half and three quarters of a frame, and the
         // measurements that heard the same words are averaged.
-        if (options.closeCallWithin > 0 && closeCall(r, quietBefore)) {
+        if (policy.closeCall(r, usualMargin.limit())) {
             int perFrame = r.marginPerFrame, worstWord = r.worstWordMargin, n = 1;
             for (std::size_t quarter = 1; quarter < 4; ++quarter) {
                 const std::size_t skip = std::min(quarter * SpeechSegmenter::kFrame / 4, level.size());
-                const UtteranceReport again = hear({level.begin() + std::ptrdiff_t(skip), level.end()});
+                const StretchEvidence again = hear({level.begin() + std::ptrdiff_t(skip), level.end()}, stretch);
                 if (!again.rivalHeard || again.words != r.words) continue;
                 perFrame += again.marginPerFrame;
                 worstWord += again.worstWordMargin;
@@ -503,44 +446,13 @@ struct SphinxDecoder::Impl {
             r.worstWordMargin = worstWord / n;
             r.measuredAgain = n > 1;
         }
-        applyMargins(r, quietBefore);
         return r;
     }
 
-    int minMarginFor(const UtteranceReport& r, int quietBefore) const {
-        int phraseWords = 0;
-        for (const Segment& g : r.segments) phraseWords += g.phones > 0;
-        int minMargin = phraseWords == 1 ? options.minMarginOneWord : options.minMarginPerFrame;
-        if (quietBefore < options.talkPauseFrames) minMargin = std::max(minMargin, options.minMarginSoonAfterTalk);
-        if (r.fromStart) minMargin = std::max(minMargin, options.minMarginFromStart);
-        return minMargin;
-    }
-
-    bool closeCall(const UtteranceReport& r, int quietBefore) const {
-        const int within = options.closeCallWithin;
-        return std::abs(r.marginPerFrame - minMarginFor(r, quietBefore)) <= within ||
-               std::abs(r.worstWordMargin - options.minWordMargin) <= within ||
-               (usualMargin.limit() != INT_MIN && std::abs(r.marginPerFrame - usualMargin.limit()) <= within);
-    }
-
-    // The checks against the phone loop, on a phrase that passed the others.
-    void applyMargins(UtteranceReport& r, int quietBefore) const {
-        if (r.marginPerFrame < minMarginFor(r, quietBefore)) {
-            r.accepted = false;
-            r.rejectedBy = "phone loop margin";
-        } else if (r.worstWordMargin < options.minWordMargin) {
-            r.accepted = false;
-            r.rejectedBy = "a word far behind the loop";
-        } else if (r.marginPerFrame < usualMargin.limit()) {
-            r.accepted = false;
-            r.rejectedBy = kBelowUsual;
-        }
-    }
-
-    // Decodes a prepared stretch and runs every check that does not compare
-    // with the phone loop; when those pass, hears it with the loop too.
-    UtteranceReport hear(const std::vector<std::int16_t>& level) {
-        UtteranceReport r;
+    // Decodes a prepared stretch and measures its best path; when the
+    // phrase passes the rules on that path, hears it with the loop too.
+    StretchEvidence hear(const std::vector<std::int16_t>& level, const StretchEvidence& stretch) {
+        StretchEvidence r = stretch;
         r.score = decode(level);
         const char* hyp = ps_get_hyp(ps.get(), &r.score);
         r.posterior = hyp ? ps_get_prob(ps.get()) : 0;
@@ -563,65 +475,15 @@ struct SphinxDecoder::Impl {
             r.segments.push_back(std::move(g));
         }
         r.words = words;
-        {
-            const Segment* first = nullptr;
-            const Segment* last = nullptr;
-            for (const Segment& g : r.segments)
-                if (g.phones > 0) {
-                    if (!first) first = &g;
-                    last = &g;
-                }
-            auto perPhone = [](const Segment* g) { return double(g->endFrame - g->startFrame + 1) / g->phones; };
-            if (first) {
-                r.edgeFramesPerPhone = std::min(perPhone(first), perPhone(last));
-                for (const Segment* g = first + 1; g < last; ++g)
-                    if (g->phones > 0 && (r.innerFramesPerPhone == 0 || perPhone(g) < r.innerFramesPerPhone))
-                        r.innerFramesPerPhone = perPhone(g);
-                r.framesBeforeWords = first->startFrame;
-                r.framesAfterWords = r.segments.back().endFrame - last->endFrame;
-                std::int64_t leadAscr = 0;
-                for (const Segment* g = r.segments.data(); g != first; ++g) leadAscr += g->ascr;
-                if (r.framesBeforeWords > 0) r.leadScorePerFrame = int(leadAscr / r.framesBeforeWords);
-                for (const Segment* g = first + 1; g < last; ++g)
-                    if (g->phones == 0)
-                        r.pauseScorePerFrame = std::min(r.pauseScorePerFrame, int(g->ascr / (g->endFrame - g->startFrame + 1)));
-            }
-        }
-        if (r.phraseFrames > 0) r.phraseAscrPerFrame = r.phraseAscr / r.phraseFrames;
-        r.fromStart = r.framesBeforeWords < options.minFramesBeforeWords;
+        measurePath(r);
         r.phraseIndex = grammar.indexOfWords(words);
-        r.accepted = r.phraseIndex >= 0;
-        if (r.accepted && r.edgeFramesPerPhone <= options.minEdgeFramesPerPhone) {
-            r.accepted = false;
-            r.rejectedBy = "edge word too short";
-        }
-        if (r.accepted && r.innerFramesPerPhone > 0 && r.innerFramesPerPhone <= options.minInnerFramesPerPhone) {
-            r.accepted = false;
-            r.rejectedBy = "inner word too short";
-        }
-        if (r.accepted &&
-            (r.framesBeforeWords > options.maxFramesBeforeWords || r.framesAfterWords > options.maxFramesAfterWords)) {
-            r.accepted = false;
-            r.rejectedBy = "speech around the phrase";
-        }
-        if (r.accepted && r.leadScorePerFrame < options.minLeadScorePerFrame) {
-            r.accepted = false;
-            r.rejectedBy = "speech passed off as the quiet before the phrase";
-        }
-        if (r.accepted && r.pauseScorePerFrame < options.minPauseScorePerFrame) {
-            r.accepted = false;
-            r.rejectedBy = "speech passed off as a pause between words";
-        }
-        if (rival && r.accepted) {
+        r.decoded = true;
+        if (rival && !policy.judge(r).refused()) {
             if (ps_set_search(ps.get(), kLoopSearch) < 0) throw SphinxError("speech engine: the phone loop is missing");
             r.rivalScore = decodeLoop(level);
-            r.worstWordMargin = worstWordMargin(r);
+            measureLoopOver(r);
             if (ps_set_search(ps.get(), searchName.c_str()) < 0)
                 throw SphinxError("speech engine: the phrase grammar could not be selected");
-            // Per frame of the phrase's own words: the silence around them
-            // scores alike on both paths and would only dilute the margin.
-            r.marginPerFrame = r.phraseFrames > 0 ? (r.score - r.rivalScore) / r.phraseFrames : 0;
-            r.rivalHeard = true;
         }
         return r;
     }
@@ -650,21 +512,24 @@ struct SphinxDecoder::Impl {
     }
 
     void closeUtterance(const std::vector<std::int16_t>& audio, int trailingQuiet) {
+        const StretchEvidence stretch = stretchEvidence();
         UtteranceReport r;
-        // The cheap checks first: most of continuous talk is refused here,
-        // before any decoding.
-        const int frames = static_cast<int>(segmenter.frames());
-        const int quietBefore = segmenter.quietBefore();
-        if (static_cast<std::size_t>(frames) > maxFrames) r.rejectedBy = "too long";
-        else if (quietBefore < options.minQuietBeforeFrames) r.rejectedBy = "no pause before";
-        // The early verdict stands when no speech came after it.
-        else if (earlySamples == decidedLength(audio.size(), trailingQuiet)) r = std::move(early);
-        else r = judge(judgedAudio(audio, trailingQuiet), quietBefore);
+        StretchEvidence& evidence = r;
+        // The rules on the stretch alone first: most of continuous talk is
+        // refused there, before any decoding.
+        if (policy.judge(stretch, usualMargin.limit()).refused()) evidence = stretch;
+        // The early evidence stands when no speech came after it.
+        else if (earlySamples == decidedLength(audio.size(), trailingQuiet)) evidence = std::move(early);
+        else evidence = measure(judgedAudio(audio, trailingQuiet), stretch);
         earlySamples = 0;
+        r.frames = stretch.frames;
+        r.quietBefore = stretch.quietBefore;
+        const Verdict verdict = policy.judge(r, usualMargin.limit());
+        r.accepted = verdict.accepted;
+        r.rejectedBy = verdict.refused() ? verdict.refusedBy->refusal : "";
+        r.refusingRule = verdict.refused() ? verdict.refusedBy->name : "";
         // Learnt from final verdicts only: an early one may be heard again.
-        if (r.rivalHeard && (r.accepted || r.rejectedBy == kBelowUsual)) usualMargin.learn(r.marginPerFrame);
-        r.frames = frames;
-        r.quietBefore = quietBefore;
+        if (AcceptancePolicy::teachesUsualMargin(r, verdict)) usualMargin.learn(r.marginPerFrame);
         r.endSample = consumed;
         if (observer) observer(r);
         // Every stretch began with speech-started; a refused one ends it too.
@@ -694,10 +559,12 @@ struct SphinxDecoder::Impl {
                 [this](const std::vector<std::int16_t>& audio) { closeUtterance(audio, segmenter.closingQuiet()); });
             // Judged as soon as the speech has been followed by enough
             // quiet; if the speaker goes on, the verdict is dropped.
-            if (segmenter.quietRun() == decideFrames() && segmenter.frames() <= maxFrames &&
-                segmenter.quietBefore() >= options.minQuietBeforeFrames) {
-                early = judge(judgedAudio(segmenter.openAudio(), decideFrames()), segmenter.quietBefore());
-                earlySamples = segmenter.openAudio().size();
+            if (segmenter.quietRun() == decideFrames()) {
+                const StretchEvidence stretch = stretchEvidence();
+                if (!policy.judge(stretch, usualMargin.limit()).refused()) {
+                    early = measure(judgedAudio(segmenter.openAudio(), decideFrames()), stretch);
+                    earlySamples = segmenter.openAudio().size();
+                }
             }
             pcm += n;
             count -= n;

@@ -1,0 +1,140 @@
+// The acceptance rules on made-up evidence: each rule refuses what breaks
+// it and names itself, the first broken rule in the table decides, rules on
+// the loop wait for the loop, and a dumped line judges as the evidence did.
+#include "speech/sphinx/AcceptancePolicy.h"
+#include "speech/sphinx/StretchEvidence.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <functional>
+#include <string>
+
+namespace {
+
+using qm::sphinx::AcceptancePolicy;
+using qm::sphinx::StretchEvidence;
+
+// A stretch as the segmenter cut it, nothing decoded yet.
+StretchEvidence cut() {
+    StretchEvidence e;
+    e.frames = 150;
+    e.quietBefore = 500;
+    e.closingQuietFrames = 20;
+    e.longestPhrasePhones = 10;  // at most 10 * 25 + 20 + 60 = 330 frames
+    return e;
+}
+
+// "volume up" said on its own after a pause, as the default limits accept
+// it: every measure clear of its limit.
+StretchEvidence clearCommand() {
+    StretchEvidence e = cut();
+    e.decoded = true;
+    e.words = "volume up";
+    e.phraseIndex = 5;
+    e.segments = {{"<sil>", 0, 29, -600, 0}, {"volume", 30, 79, -2500, 6}, {"up", 80, 109, -1500, 2},
+                  {"<sil>", 110, 149, -800, 0}};
+    e.phraseFrames = 80;
+    e.phraseAscr = -4000;
+    e.phones = 8;
+    qm::sphinx::measurePath(e);
+    e.rivalHeard = true;
+    e.marginPerFrame = 5;
+    e.worstWordMargin = -10;
+    return e;
+}
+
+TEST(AcceptancePolicy, EachRuleRefusesWhatBreaksItInTableOrder) {
+    struct Case {
+        const char* what;
+        std::function<void(StretchEvidence&)> change;
+        int usualLimit;
+        const char* rule;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {"a clear command", [](StretchEvidence&) {}, INT_MIN, nullptr},
+        {"right at every limit", [](StretchEvidence& e) {
+             e.frames = 330;
+             e.quietBefore = 100;
+             e.framesBeforeWords = 45;
+             e.framesAfterWords = 50;
+             e.edgeFramesPerPhone = 4.01;
+             e.innerFramesPerPhone = 3.01;
+             e.leadScorePerFrame = -55;
+             e.pauseScorePerFrame = -95;
+             e.marginPerFrame = -30;
+             e.worstWordMargin = -40;
+         }, -30, nullptr},
+        {"loop not heard: its rules wait", [](StretchEvidence& e) {
+             e.rivalHeard = false;
+             e.marginPerFrame = -100;
+         }, 0, nullptr},
+        {"longer than the longest phrase", [](StretchEvidence& e) { e.frames = 331; }, INT_MIN, "too-long"},
+        {"no pause before", [](StretchEvidence& e) { e.quietBefore = 59; }, INT_MIN, "pause-before"},
+        {"the engine failed", [](StretchEvidence& e) {
+             e = cut();
+             e.engineFailed = true;
+         }, INT_MIN, "engine"},
+        {"words of no phrase", [](StretchEvidence& e) { e.phraseIndex = -1; }, INT_MIN, "phrase"},
+        {"an edge word squeezed in", [](StretchEvidence& e) { e.edgeFramesPerPhone = 4; }, INT_MIN, "edge-word"},
+        {"an inner word squeezed in", [](StretchEvidence& e) { e.innerFramesPerPhone = 3; }, INT_MIN,
+         "inner-word"},
+        {"talk before the words", [](StretchEvidence& e) { e.framesBeforeWords = 46; }, INT_MIN, "around"},
+        {"talk after the words", [](StretchEvidence& e) { e.framesAfterWords = 51; }, INT_MIN, "around"},
+        {"speech as the quiet before", [](StretchEvidence& e) { e.leadScorePerFrame = -56; }, INT_MIN, "lead"},
+        {"speech as a pause", [](StretchEvidence& e) { e.pauseScorePerFrame = -96; }, INT_MIN, "pause"},
+        {"behind the loop", [](StretchEvidence& e) { e.marginPerFrame = -31; }, INT_MIN, "margin"},
+        {"behind the loop soon after talk", [](StretchEvidence& e) {
+             e.quietBefore = 99;
+             e.marginPerFrame = -25;
+         }, INT_MIN, "margin"},
+        {"took in the opening quiet", [](StretchEvidence& e) {
+             e.framesBeforeWords = 4;
+             e.marginPerFrame = -19;
+         }, INT_MIN, "margin"},
+        {"one word behind the loop", [](StretchEvidence& e) { e.worstWordMargin = -41; }, INT_MIN, "word-margin"},
+        {"below this voice's usual margin", [](StretchEvidence& e) { e.marginPerFrame = -11; }, -10, "usual"},
+        {"two rules broken: the first decides", [](StretchEvidence& e) {
+             e.edgeFramesPerPhone = 3.5;
+             e.marginPerFrame = -50;
+         }, INT_MIN, "edge-word"},
+    };
+    const AcceptancePolicy policy;
+    for (const Case& c : cases) {
+        StretchEvidence e = clearCommand();
+        c.change(e);
+        StretchEvidence dumped;
+        ASSERT_TRUE(qm::sphinx::parseEvidenceLine(qm::sphinx::evidenceLine(e), dumped)) << c.what;
+        for (const StretchEvidence* judged : {&e, &dumped}) {
+            const auto v = policy.judge(*judged, c.usualLimit);
+            const char* how = judged == &e ? " (measured)" : " (read back from a dump)";
+            EXPECT_EQ(v.accepted, c.rule == nullptr) << c.what << how;
+            EXPECT_EQ(v.refused() ? std::string(v.refusedBy->name) : "", c.rule ? c.rule : "") << c.what << how;
+        }
+    }
+}
+
+TEST(AcceptancePolicy, StretchRulesDecideBeforeDecodingAndPathRulesWaitForIt) {
+    const AcceptancePolicy policy;
+    StretchEvidence stretch = cut();
+    auto v = policy.judge(stretch);
+    EXPECT_FALSE(v.accepted) << "nothing decoded is no phrase yet";
+    EXPECT_FALSE(v.refused()) << "worth decoding";
+    stretch.quietBefore = 10;
+    v = policy.judge(stretch);
+    EXPECT_TRUE(v.refusedByRule(qm::sphinx::RuleId::NoPauseBefore)) << "refused without decoding";
+}
+
+// The learnt limit learns from what passed every fixed check: accepted
+// phrases and those its own limit refused, never those a fixed rule did.
+TEST(AcceptancePolicy, TheUsualMarginLearnsFromPhrasesThatPassedTheFixedRules) {
+    const AcceptancePolicy policy;
+    const StretchEvidence clear = clearCommand();
+    EXPECT_TRUE(AcceptancePolicy::teachesUsualMargin(clear, policy.judge(clear, INT_MIN)));
+    EXPECT_TRUE(AcceptancePolicy::teachesUsualMargin(clear, policy.judge(clear, 10)));
+    StretchEvidence behind = clear;
+    behind.marginPerFrame = -35;
+    EXPECT_FALSE(AcceptancePolicy::teachesUsualMargin(behind, policy.judge(behind, 10)));
+}
+
+}  // namespace

@@ -1,0 +1,55 @@
+// A new voice is never locked out: whatever the decoder learns of the voice
+// it has been hearing must not refuse the next speaker's commands, as when
+// someone else in the household speaks up.
+#include "SpeechClips.h"
+#include "speech/sphinx/SphinxDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<std::string> kPhrases = {
+    "open notepad",       "close window",   "i c q",        "switch to next tab", "minimize all windows",
+    "volume up",          "volume down",    "mute the sound", "start dictation",  "stop listening",
+    "scroll down",        "scroll up",      "go back",      "refresh page",       "new document",
+    "save file",          "print this page", "show desktop", "open mail",         "play music"};
+
+// How many of the clips the decoder hears as exactly their own phrase.
+int heardExactly(qm::sphinx::SphinxDecoder& decoder, const std::vector<std::vector<std::int16_t>>& clips) {
+    int heard = 0;
+    for (std::size_t k = 0; k < clips.size(); ++k)
+        heard += qm::test::heardPhrases(decoder, clips[k]) == std::vector<std::string>{kPhrases[k]};
+    return heard;
+}
+
+// flite's voice is made from recordings of a person, which the model fits
+// far better than espeak-ng's: its commands beat the phone loop by far more.
+//
+// Disabled until the usual margin fits the voice it judges: learnt from
+// the first voice (a median of 7 per frame, a limit of -13), it refuses two
+// of the second voice's commands that a fresh start hears ("volume down"
+// at -21, "save file" at -24 once the second voice's own margins have
+// joined the first's): 18 of 20 against 20 of 20.
+TEST(VoiceChange, DISABLED_ASecondVoiceIsHeardAfterTwentyPhrasesOfAFirstAsOftenAsFromAFreshStart) {
+    qm::test::SpeechClips say;
+    std::vector<std::vector<std::int16_t>> first, second;
+    for (const std::string& p : kPhrases) {
+        first.push_back(say.say(p, "flite:slt"));
+        second.push_back(say.say(p, "en-us"));
+    }
+
+    qm::sphinx::SphinxDecoder fresh(kPhrases);
+    const int heardFresh = heardExactly(fresh, second);
+
+    qm::sphinx::SphinxDecoder shared(kPhrases);
+    EXPECT_GE(heardExactly(shared, first), 18) << "the first voice is heard";
+    const int heardAfter = heardExactly(shared, second);
+
+    EXPECT_GE(heardFresh, 18) << "the second voice is heard from a fresh start";
+    EXPECT_GE(heardAfter, heardFresh) << "what was learnt of the first voice locks the second out";
+}
+
+}  // namespace

@@ -40,7 +40,10 @@ int main(int argc, char** argv) {
     }
 
     const char* modelEnv = std::getenv("QM_SPHINX_MODEL");
-    qm::SphinxRecognizer recognizer(modelEnv && *modelEnv ? modelEnv : qm::SphinxRecognizer::kDefaultModelDir);
+    // An MLLR transform to adapt the model with (bench/speech/mllr.sh).
+    const char* mllrEnv = std::getenv("QM_SPHINX_MLLR");
+    qm::SphinxRecognizer recognizer(modelEnv && *modelEnv ? modelEnv : qm::SphinxRecognizer::kDefaultModelDir,
+                                    mllrEnv ? mllrEnv : "");
     try {
         recognizer.GrammarFromFile(words);
     } catch (const qm::RecognizerError& e) {

@@ -27,7 +27,8 @@ void logUtterance(const sphinx::UtteranceReport& r) {
 
 }  // namespace
 
-SphinxRecognizer::SphinxRecognizer(std::string modelDir) : modelDir_(std::move(modelDir)) {}
+SphinxRecognizer::SphinxRecognizer(std::string modelDir, std::string adaptation)
+    : modelDir_(std::move(modelDir)), adaptation_(std::move(adaptation)) {}
 
 SphinxRecognizer::~SphinxRecognizer() = default;
 
@@ -44,6 +45,7 @@ void SphinxRecognizer::GrammarFromFile(const std::string& path) {
         if (!decoder_) {
             auto options = sphinx::defaultDecoderOptions();
             options.modelDir = modelDir_;
+            if (!adaptation_.empty()) options.engineArgs.emplace_back("-mllr", adaptation_);
             decoder_ = std::make_unique<sphinx::SphinxDecoder>(options);
             decoder_->onSpeechStarted([this] {
                 if (events_.PhraseStart) events_.PhraseStart(0, 0);

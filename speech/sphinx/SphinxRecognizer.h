@@ -20,7 +20,9 @@ public:
 
     // The model is loaded on the first GrammarFromFile(), so that a missing
     // model surfaces as a RecognizerError where the program expects errors.
-    explicit SphinxRecognizer(std::string modelDir = kDefaultModelDir);
+    // adaptation: an MLLR transform of the model's means (sphinxtrain's
+    // mllr_solve) fitted to a microphone or a voice; empty for none.
+    explicit SphinxRecognizer(std::string modelDir = kDefaultModelDir, std::string adaptation = {});
     ~SphinxRecognizer() override;
 
     void Deactivate() override;
@@ -52,6 +54,7 @@ private:
     void finishPhrase(const std::string& phrase);
 
     std::string modelDir_;
+    std::string adaptation_;
     std::unique_ptr<sphinx::SphinxDecoder> decoder_;
     bool loaded_ = false;
     bool active_ = false;

@@ -1,13 +1,25 @@
 #!/bin/bash
-# realvoices.sh [-n N] [-j JOBS] [-c CONDITIONS] [-s SEED] [-w DIR] QUILLMERE_HEAR [REALVOICES]
+# realvoices.sh [-n N] [-j JOBS] [-c CONDITIONS] [-f FLOOR] [-s SEED] [-w DIR] [-r] QUILLMERE_HEAR [REALVOICES]
 #
 # Real people saying "alexa", "computer" and "jarvis" (crowd-sourced
 # recordings, one word each, many speakers, their own microphones and rooms;
 # REALVOICES is a folder with keywords/<word>/*.{flac,wav} and kitchen-noise.flac,
 # by default $QM_REALVOICES or ../shared/realvoices beside the repository).
 # The recordings are shuffled (fixed seed) into streams of 25, 1.2 s apart,
-# over a -60 dBFS white floor, so the speaker changes from one phrase to the
-# next as in a household. Two passes per condition:
+# so the speaker changes from one phrase to the next as in a household.
+# Each recording brings its own room's tone (the alexa ones from -82 to
+# -32 dBFS above 200 Hz, half of them over -61; nearly all the others under
+# -60): a stream is
+# one room, and a real microphone's floor is that room's tone, which the
+# listener has learnt long before anyone speaks. So by default (-f room)
+# the recordings are grouped by their room tone (the power mean of the
+# quieter half of their 10 ms frames above 200 Hz, digital silence left
+# out) into streams of 25 of like tone, and each stream lies over white
+# noise as loud as the loudest tone in it, and never under -60 dBFS.
+# Spliced onto a much quieter floor (-f flat: -60 dBFS under every
+# stream, the first design), a recording's tone rises out of that floor
+# with its speech and is heard as speech around the phrase. Two passes per
+# condition:
 #   heard:  the three keywords plus the 30-phrase test vocabulary listen;
 #           per keyword, how many recordings ran nothing (missed) and how
 #           many ran another phrase (wrong);
@@ -21,22 +33,26 @@
 #   -n N           N recordings of each keyword (a fixed-seed sample; all by default)
 #   -j JOBS        hear this many streams at once (1)
 #   -c CONDITIONS  comma-separated from quiet,20,10 (all three)
+#   -f FLOOR       room (the loudest room tone in the stream) or flat (-60 dBFS)
 #   -s SEED        the shuffle's seed (42)
 #   -w DIR         working folder (${TMPDIR:-/tmp}/quillmere-realvoices)
+#   -r             hear the streams of an earlier run in DIR again (with
+#                  another build or QM_SPHINX_MLLR) instead of making them
 # Prints a table of rates per condition and keyword, the commands that
 # fired most, and the CPU real-time factor of each pass.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
-sample=0 jobs=1 conditions=quiet,20,10 seed=42 dir=${TMPDIR:-/tmp}/quillmere-realvoices
-while getopts n:j:c:s:w: o; do
+sample=0 jobs=1 conditions=quiet,20,10 floor=room reuse=0 seed=42 dir=${TMPDIR:-/tmp}/quillmere-realvoices
+while getopts n:j:c:f:s:w:r o; do
     case $o in
-        n) sample=$OPTARG ;; j) jobs=$OPTARG ;; c) conditions=$OPTARG ;; s) seed=$OPTARG ;; w) dir=$OPTARG ;;
-        *) sed -n '2,27s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
+        n) sample=$OPTARG ;; j) jobs=$OPTARG ;; c) conditions=$OPTARG ;; f) floor=$OPTARG ;; s) seed=$OPTARG ;; w) dir=$OPTARG ;; r) reuse=1 ;;
+        *) sed -n '2,41s/^# \{0,1\}//p' "$0" >&2; exit 2 ;;
     esac
 done
 shift $((OPTIND - 1))
-[ $# -ge 1 ] || { sed -n '2,27s/^# \{0,1\}//p' "$0" >&2; exit 2; }
+case $floor in room | flat) ;; *) echo "realvoices.sh: -f is room or flat" >&2; exit 2 ;; esac
+[ $# -ge 1 ] || { sed -n '2,41s/^# \{0,1\}//p' "$0" >&2; exit 2; }
 hear=$(realpath "$1")
 data=${2:-${QM_REALVOICES:-$root/../shared/realvoices}}
 [ -d "$data/keywords" ] || { echo "realvoices.sh: no recordings in $data/keywords" >&2; exit 2; }
@@ -45,6 +61,17 @@ per_stream=25 gap=1.2 rate=16000
 phrases=$root/tests/audio/phrases.txt
 mkdir -p "$dir/pcm" "$dir/streams"
 shuffled() { shuf --random-source=<(yes "$seed"); }
+# ordered: recordings (one a line) in the order they are heard. With -f room,
+# streams of like room tone: sorted by tone, cut into streams, shuffled
+# within each stream and stream by stream.
+ordered() {
+    if [ "$floor" = flat ]; then shuffled; return; fi
+    while IFS= read -r f; do printf '%s\t%s\n' "$(cat "$f.tone")" "$f"; done | sort -g -k1,1 |
+        awk -F'\t' -v n=$per_stream '{print int((NR - 1) / n) "\t" $2}' > "$dir/order.tmp"
+    cut -f1 "$dir/order.tmp" | uniq | shuffled | while IFS= read -r c; do
+        awk -F'\t' -v c="$c" '$1 == c {print $2}' "$dir/order.tmp" | shuffled
+    done
+}
 
 # --- The recordings: a fixed-seed sample of each keyword.
 : > "$dir/set.tsv"
@@ -58,10 +85,10 @@ done
 # error, and with it the recordings' places), and its speech power: RMS
 # between its first and last sound above 3% of its peak (the
 # peak-normalised copy is trimmed, then scaled back), with that stretch's
-# length in samples, into <wav>.rms.
+# length in samples, into <wav>.rms; its room tone (dBFS) into <wav>.tone.
 prepare() {  # RECORDING PCM
     local f=$1 out=$2 peak line
-    [ -s "$out.rms" ] && return
+    [ -s "$out.rms" ] && [ -s "$out.tone" ] && return
     mkdir -p "${out%/*}"
     sox -q -V1 "$f" -r 16000 -c 1 -b 16 "$out" 2> /dev/null
     peak=$(sox "$out" -n stat 2>&1 | awk '/Maximum amplitude/ {print $3}')
@@ -69,6 +96,13 @@ prepare() {  # RECORDING PCM
         sox -t wav - -t wav - silence 1 0.02 3% reverse silence 1 0.02 3% reverse 2> /dev/null |
         sox -t wav - -n stat 2>&1 | awk '/Samples read/ {n=$3} /RMS +amplitude/ {r=$3} END {print r, n}')
     awk -v p="$peak" -v l="$line" 'BEGIN {split(l, a, " "); printf "%.8f %d\n", a[1] * p / 10 ^ (-1 / 20), a[2]}' > "$out.rms"
+    # Room tone: the power mean of the quieter half of its 10 ms frames
+    # above 200 Hz (where the listener measures levels), leaving out digital
+    # silence (padding, a noise gate).
+    sox "$out" -t raw -e signed -b 16 - highpass 200 2> /dev/null | od -An -t d2 -w2 -v |
+        awk '{s += $1 * $1; if (++n == 160) { if (s > 160 * 4) print s / 160; s = 0; n = 0 }}' | sort -g |
+        awk '{v[++k] = $1} END {h = int(k / 2); if (h < 1) {print -120; exit}
+                                for (i = 1; i <= h; i++) p += v[i]; printf "%.1f\n", 10 * log(p / h / 32768 / 32768) / log(10)}' > "$out.tone"
 }
 export -f prepare
 export dir
@@ -100,7 +134,11 @@ make_stream() {
     parts+=("$dir/gap.wav")
     sox -R -q "${parts[@]}" -b 16 "$name.speech.wav"
     len=$(soxi -s "$name.speech.wav")
-    sox -R -q -n -r $rate -c 1 -b 16 "$name.floor.wav" synth "${len}s" whitenoise vol 0.001732
+    # White noise of amplitude v has an RMS of v / sqrt(3).
+    vol=0.001732
+    [ "$floor" = flat ] || vol=$(for f in "$@"; do cat "$f.tone"; done |
+        awk 'BEGIN {m = -60} $1 > m {m = $1} END {printf "%.6f", 10 ^ (m / 20) * sqrt(3)}')
+    sox -R -q -n -r $rate -c 1 -b 16 "$name.floor.wav" synth "${len}s" whitenoise vol "$vol"
     if [ "$cond" = quiet ]; then
         sox -R -q -V1 -m -v 1 "$name.speech.wav" -v 1 "$name.floor.wav" -b 16 "$name.wav"
     else
@@ -117,7 +155,7 @@ make_stream() {
     rm -f "$name.speech.wav" "$name.floor.wav"
 }
 export -f make_stream
-export rate gap noise noise_rms noise_samples
+export rate gap noise noise_rms noise_samples floor
 
 # words FILE WORD... — a words.txt of the test vocabulary plus WORDs.
 words() {
@@ -134,11 +172,13 @@ words() {
 # of the voices it heard carries over, as it does through a session.
 run_pass() {
     local name=$1 cond=$2 wordfile=$3 sdir=$dir/streams/$1 start end seconds user sys
-    rm -rf "$sdir"; mkdir -p "$sdir"
-    split -l $per_stream -d -a 4 "$dir/$name.list" "$sdir/list_"
-    for l in "$sdir"/list_*; do
-        printf '%s\0' "$sdir/s_${l##*_}"
-    done | xargs -0 -P "$jobs" -I{} bash -c 'mapfile -t f < "${1%/*}/list_${1##*_}"; make_stream "$1" "$2" "${f[@]}"' _ {} "$cond"
+    if [ $reuse = 0 ]; then
+        rm -rf "$sdir"; mkdir -p "$sdir"
+        split -l $per_stream -d -a 4 "$dir/$name.list" "$sdir/list_"
+        for l in "$sdir"/list_*; do
+            printf '%s\0' "$sdir/s_${l##*_}"
+        done | xargs -0 -P "$jobs" -I{} bash -c 'mapfile -t f < "${1%/*}/list_${1##*_}"; make_stream "$1" "$2" "${f[@]}"' _ {} "$cond"
+    fi
     start=$(date +%s.%N)
     TIMEFORMAT='%U %S'
     { time (printf '%s\0' "$sdir"/s_*.wav | xargs -0 -P "$jobs" -n 4 "$hear" "$wordfile" > "$sdir/heard.tsv" 2> "$sdir/hear.err") ; } 2> "$sdir/cpu.txt"
@@ -165,14 +205,14 @@ for cond in "${conds[@]}"; do
     label=$([ "$cond" = quiet ] && echo quiet || echo "kitchen ${cond} dB")
     echo "== $label: $(wc -l < "$dir/set.tsv") recordings" >&2
     rm -f "$dir/heard_$cond.result" "$dir/fired_$cond.result"
-    cut -f1 "$dir/set.tsv" | shuffled > "$dir/heard_$cond.list"
+    cut -f1 "$dir/set.tsv" | shuffled | ordered > "$dir/heard_$cond.list"
     words "$dir/words_all.txt" "${keywords[@]}"
     run_pass "heard_$cond" "$cond" "$dir/words_all.txt"
     for k in "${keywords[@]}"; do
         others=()
         for o in "${keywords[@]}"; do [ "$o" = "$k" ] || others+=("$o"); done
         words "$dir/words_no_$k.txt" "${others[@]}"
-        awk -F'\t' -v k="$k" '$2 == k {print $1}' "$dir/set.tsv" | shuffled > "$dir/fired_${cond}_$k.list"
+        awk -F'\t' -v k="$k" '$2 == k {print $1}' "$dir/set.tsv" | shuffled | ordered > "$dir/fired_${cond}_$k.list"
         run_pass "fired_${cond}_$k" "$cond" "$dir/words_no_$k.txt"
         cat "$dir/fired_${cond}_$k.result" >> "$dir/fired_$cond.result"
     done

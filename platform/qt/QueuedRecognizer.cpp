@@ -34,10 +34,8 @@ QueuedRecognizer::QueuedRecognizer(Recognizer& engine) : engine_(engine), contex
             QMetaObject::invokeMethod(
                 context_,
                 [this, present, reason] {
-                    deliverInTurn([this, present, reason] {
-                        if (events_.Microphone)
-                            events_.Microphone(present, reason);
-                    });
+                    if (events_.Microphone)
+                        events_.Microphone(present, reason);
                 },
                 Qt::QueuedConnection);
         },
@@ -63,35 +61,15 @@ void QueuedRecognizer::post(const char* handler, std::function<void()> deliver)
     QMetaObject::invokeMethod(
         context_,
         [this, period, handler, deliver = std::move(deliver)] {
-            // The period is judged when the event's turn comes: a reload
-            // while it was held drops it too.
-            deliverInTurn([this, period, handler, deliver] {
-                if (period != period_.load() || !listening_)
-                    return;
-                try {
-                    deliver();
-                } catch (const std::exception& e) {
-                    failed(handler, e.what());
-                }
-            });
+            if (period != period_.load() || !listening_)
+                return;
+            try {
+                deliver();
+            } catch (const std::exception& e) {
+                failed(handler, e.what());
+            }
         },
         Qt::QueuedConnection);
-}
-
-void QueuedRecognizer::deliverInTurn(std::function<void()> delivery)
-{
-    if (delivering_) {
-        held_.push_back(std::move(delivery));
-        return;
-    }
-    delivering_ = true;
-    delivery();
-    while (!held_.empty()) {
-        std::function<void()> next = std::move(held_.front());
-        held_.pop_front();
-        next();
-    }
-    delivering_ = false;
 }
 
 void QueuedRecognizer::Deactivate()

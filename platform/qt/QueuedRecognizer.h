@@ -1,19 +1,19 @@
 #pragma once
-// Stands between the engine and the window logic, on the UI thread. Each
-// event the engine raises, from whatever thread, is queued on the UI
-// thread's event loop and delivered from there:
+// Puts an engine's events on the UI thread. The engine decodes on a thread
+// of its own; each event it raises is queued on the UI thread's event loop
+// and delivered from there:
 // - only while it belongs to the period of listening it was raised in: one
 //   raised before a Deactivate, a load or an Activate is dropped, as is one
 //   that arrives while not listening (where a reload runs);
-// - one at a time: a handler that opens a box runs the event loop, and an
-//   event that arrives meanwhile waits until that handler has returned, in
-//   its order, instead of running inside it;
+// - in the order raised, one handler call per event. A handler that opens a
+//   box runs the event loop, and an event that arrives meanwhile is
+//   delivered inside that loop: a command said while a box waits for its OK
+//   ("hide yourself") runs then, not once the box is answered;
 // - with a handler's failure reported under the handler's name, never
 //   thrown into the event loop.
 #include "Recognizer.h"
 
 #include <atomic>
-#include <deque>
 #include <functional>
 #include <string>
 
@@ -45,15 +45,11 @@ public:
 private:
     // HANDLER names the event's handler when it fails.
     void post(const char* handler, std::function<void()> deliver);
-    // Runs a delivery now, or once the one running returns.
-    void deliverInTurn(std::function<void()> delivery);
 
     Recognizer& engine_;
     QObject* context_;
     std::atomic<unsigned> period_{0};
-    bool listening_ = false; // UI thread only, as are the two below
-    bool delivering_ = false;
-    std::deque<std::function<void()>> held_; // arrived while delivering_
+    bool listening_ = false; // UI thread only
 };
 
 } // namespace qm

@@ -166,23 +166,3 @@ TEST(QueuedRecognizer, EventsStillQueuedWhenItGoesAreDroppedAndTheEngineIsDeacti
     runPosted();
     EXPECT_TRUE(b.heard.phrases.empty());
 }
-
-TEST(QueuedRecognizer, AnEventArrivingWhileAHandlerRunsTheLoopWaitsForThatHandlerToReturn)
-{
-    Bridge b;
-    int depth = 0;
-    std::vector<std::string> seen; // each phrase with the handlers running when it came
-    b.queued->setEvents({{}, [&](int32_t, int32_t, int32_t, int32_t, int32_t, const std::string& p,
-                                 const std::string&, int32_t) {
-                             seen.push_back(p + " at depth " + std::to_string(depth));
-                             ++depth;
-                             if (p == "open notes")
-                                 runPosted(); // a message box's loop
-                             --depth;
-                         }});
-    b.engine.hear("open notes");
-    b.engine.hear("next track");
-    runPosted();
-    runPosted();
-    EXPECT_EQ(seen, (std::vector<std::string>{"open notes at depth 0", "next track at depth 0"}));
-}

@@ -10,12 +10,17 @@ std::optional<uint32_t> ExitWindowsFlags(int32_t option)
     // save, or refuse.
     constexpr uint32_t kLogOff = 0, kShutdown = 1, kReboot = 2, kPowerOff = 8, kForceIfHung = 0x10;
     switch (option) {
-    case 0: return kLogOff | kForceIfHung;
-    case 1: return kShutdown | kForceIfHung;
+    case 0:
+        return kLogOff | kForceIfHung;
+    case 1:
+        return kShutdown | kForceIfHung;
     // The restart request carries the shut-down bit as well as the reboot bit.
-    case 2: return kShutdown | kReboot | kForceIfHung;
-    case 8: return kPowerOff | kForceIfHung;
-    default: return std::nullopt;
+    case 2:
+        return kShutdown | kReboot | kForceIfHung;
+    case 8:
+        return kPowerOff | kForceIfHung;
+    default:
+        return std::nullopt;
     }
 }
 

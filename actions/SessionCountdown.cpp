@@ -11,19 +11,26 @@ namespace {
 const char* kindName(int32_t option)
 {
     switch (option) {
-    case 0: return "Log Off";
-    case 2: return "Restart";
-    case 8: return "Power Off";
-    default: return "Shut Down";
+    case 0:
+        return "Log Off";
+    case 2:
+        return "Restart";
+    case 8:
+        return "Power Off";
+    default:
+        return "Shut Down";
     }
 }
 
 const char* doing(int32_t option)
 {
     switch (option) {
-    case 0: return "Logging off";
-    case 2: return "Restarting";
-    default: return "Shutting down";
+    case 0:
+        return "Logging off";
+    case 2:
+        return "Restarting";
+    default:
+        return "Shutting down";
     }
 }
 
@@ -31,10 +38,14 @@ const char* doing(int32_t option)
 const char* sentenceName(int32_t option)
 {
     switch (option) {
-    case 0: return "Log off";
-    case 2: return "Restart";
-    case 8: return "Power off";
-    default: return "Shut down";
+    case 0:
+        return "Log off";
+    case 2:
+        return "Restart";
+    case 8:
+        return "Power off";
+    default:
+        return "Shut down";
     }
 }
 

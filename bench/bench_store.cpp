@@ -16,8 +16,8 @@ struct Table {
     explicit Table(int n)
     {
         for (int i = 0; i < n; ++i)
-            t.append("phrase number " + std::to_string(100000 + i), "C:\\Program Files\\Some Vendor\\Application " +
-                     std::to_string(i) + "\\program.exe", "Open");
+            t.append("phrase number " + std::to_string(100000 + i),
+                     "C:\\Program Files\\Some Vendor\\Application " + std::to_string(i) + "\\program.exe", "Open");
     }
 };
 

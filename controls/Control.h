@@ -27,12 +27,28 @@ public:
     const Twips& Geometry() const { return geometry_; }
 
     bool Enabled() const { return enabled_; }
-    void setEnabled(bool on) { if (on != enabled_) { enabled_ = on; notify(Change::Enabled); } }
+    void setEnabled(bool on)
+    {
+        if (on != enabled_) {
+            enabled_ = on;
+            notify(Change::Enabled);
+        }
+    }
     bool Visible() const { return visible_; }
-    void setVisible(bool on) { if (on != visible_) { visible_ = on; notify(Change::Visible); } }
+    void setVisible(bool on)
+    {
+        if (on != visible_) {
+            visible_ = on;
+            notify(Change::Visible);
+        }
+    }
 
     const std::string& Caption() const { return caption_; }
-    void setCaption(std::string text) { caption_ = std::move(text); notify(Change::Caption); }
+    void setCaption(std::string text)
+    {
+        caption_ = std::move(text);
+        notify(Change::Caption);
+    }
     const std::string& ToolTipText() const { return tooltip_; }
     void setToolTipText(std::string text) { tooltip_ = std::move(text); }
     int TabIndex() const { return tabIndex_; }
@@ -42,7 +58,11 @@ public:
     void setObserver(Observer o) { observer_ = std::move(o); }
 
 protected:
-    void notify(Change c, int index = -1) const { if (observer_) observer_(c, index); }
+    void notify(Change c, int index = -1) const
+    {
+        if (observer_)
+            observer_(c, index);
+    }
 
 private:
     std::string name_;

@@ -26,14 +26,24 @@ class CommandButton : public Control {
 public:
     using Control::Control;
     std::function<void()> Click;
-    void userClick() { if (Enabled() && Click) Click(); }
+    void userClick()
+    {
+        if (Enabled() && Click)
+            Click();
+    }
 };
 
 class TextBox : public Control {
 public:
     using Control::Control;
     const std::string& Text() const { return text_; }
-    void setText(const std::string& text) { if (text != text_) { text_ = text; notify(Change::Text); } }
+    void setText(const std::string& text)
+    {
+        if (text != text_) {
+            text_ = text;
+            notify(Change::Text);
+        }
+    }
 
     // The boxes are single-line: typed or pasted text holding a line break is
     // refused whole, and Rejected says why.
@@ -48,10 +58,17 @@ private:
 class OptionButton : public Control {
 public:
     OptionButton(std::string name, Twips geometry, std::string container)
-        : Control(std::move(name), geometry), container_(std::move(container)) {}
+        : Control(std::move(name), geometry), container_(std::move(container))
+    {}
     const std::string& Container() const { return container_; }
     bool Value() const { return value_; }
-    void setValue(bool on) { if (on != value_) { value_ = on; notify(Change::Checked); } }
+    void setValue(bool on)
+    {
+        if (on != value_) {
+            value_ = on;
+            notify(Change::Checked);
+        }
+    }
     std::function<void()> Click;
     // Set by the form, so a choice clears its container's other buttons.
     std::function<void(OptionButton&)> chosen;
@@ -79,8 +96,16 @@ public:
     const std::vector<std::string>& Items() const { return items_; }
 
     // The user typed into the box or picked an item.
-    void userSetText(std::string text) { if (Enabled()) setText(std::move(text)); }
-    void userSelect(int index) { if (Enabled()) setListIndex(index); }
+    void userSetText(std::string text)
+    {
+        if (Enabled())
+            setText(std::move(text));
+    }
+    void userSelect(int index)
+    {
+        if (Enabled())
+            setListIndex(index);
+    }
 
 private:
     std::vector<std::string> items_;
@@ -95,7 +120,11 @@ public:
     Menu& add(std::string name, std::string caption);
     const std::vector<std::unique_ptr<Menu>>& Items() const { return items_; }
     std::function<void()> Click;
-    void userClick() { if (Enabled() && Click) Click(); }
+    void userClick()
+    {
+        if (Enabled() && Click)
+            Click();
+    }
     // The item of this menu or a submenu with that name; nullptr if none.
     Menu* find(const std::string& name);
 

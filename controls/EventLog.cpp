@@ -4,7 +4,8 @@
 
 namespace qm {
 namespace {
-EventLogSink& sink() {
+EventLogSink& sink()
+{
     static EventLogSink s;
     return s;
 }
@@ -14,18 +15,28 @@ void setEventLogSink(EventLogSink s) { sink() = std::move(s); }
 
 bool eventLogEnabled() { return static_cast<bool>(sink()); }
 
-void logEvent(std::string_view line) {
-    if (auto& s = sink()) s(line);
+void logEvent(std::string_view line)
+{
+    if (auto& s = sink())
+        s(line);
 }
 
-std::string logQuoted(std::string_view text) {
+std::string logQuoted(std::string_view text)
+{
     std::string out = "\"";
     for (char c : text) {
         switch (c) {
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default: out += c;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
         }
     }
     return out + "\"";

@@ -23,7 +23,8 @@ void Form::groupOptionButtons()
         if (auto* o = dynamic_cast<OptionButton*>(c)) {
             o->chosen = [this](OptionButton& picked) {
                 for (Control* other : controls_)
-                    if (auto* p = dynamic_cast<OptionButton*>(other); p && p != &picked && p->Container() == picked.Container())
+                    if (auto* p = dynamic_cast<OptionButton*>(other);
+                        p && p != &picked && p->Container() == picked.Container())
                         p->setValue(false);
             };
         }

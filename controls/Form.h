@@ -21,7 +21,7 @@ struct FormStyle {
     FrameStyle frame;
     int clientWidth, clientHeight; // twips
     Placement placement;
-    int left = 0, top = 0;         // twips, screen coordinates of the client area, for Fixed
+    int left = 0, top = 0; // twips, screen coordinates of the client area, for Fixed
     bool topmost = false;
 };
 
@@ -52,7 +52,11 @@ public:
 
     // Raised by the front end when the user closes the window from its frame.
     std::function<void()> QueryClose;
-    void userClose() { if (QueryClose) QueryClose(); }
+    void userClose()
+    {
+        if (QueryClose)
+            QueryClose();
+    }
 
 protected:
     template <typename T>

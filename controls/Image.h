@@ -7,7 +7,9 @@ namespace qm {
 // only which one and whether it shows.
 class Image : public Control {
 public:
-    Image(std::string name, Twips geometry, std::string asset) : Control(std::move(name), geometry), asset_(std::move(asset)) {}
+    Image(std::string name, Twips geometry, std::string asset)
+        : Control(std::move(name), geometry), asset_(std::move(asset))
+    {}
     const std::string& Asset() const { return asset_; }
 
 private:

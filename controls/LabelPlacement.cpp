@@ -28,7 +28,8 @@ int NamingDistance(const Twips& caption, const Twips& box, bool asHeader)
 namespace {
 
 // The nearest control of one kind in the box's container that names it.
-template <class Kind> const Control* nearest(const Form& form, const Control& box, bool asHeader)
+template <class Kind>
+const Control* nearest(const Form& form, const Control& box, bool asHeader)
 {
     const Control* best = nullptr;
     int bestDistance = INT_MAX;

@@ -50,10 +50,7 @@ void ListBox::setListIndex(int index)
     notify(Change::Selection, index);
 }
 
-const std::string& ListBox::Text() const
-{
-    return List(selected_);
-}
+const std::string& ListBox::Text() const { return List(selected_); }
 
 void ListBox::userSelect(int index)
 {

@@ -44,17 +44,14 @@ void tellFailure(DispatchContext& ctx, const std::string& text)
 void report(DispatchContext& ctx, const std::string& phrase, const std::string& target, const std::string& reason)
 {
     logOutcome(phrase, "the entry", target, reason);
-    ctx.desktop.messageBox("The command for \"" + phrase + "\" (target \"" + target + "\") could not be carried out: " +
-                           reason);
+    ctx.desktop.messageBox("The command for \"" + phrase + "\" (target \"" + target +
+                           "\") could not be carried out: " + reason);
 }
 
 // Entries are paired across the three lists by place alone. Lists of
 // different lengths come from store files that disagree, where a phrase may
 // stand beside another entry's target and command: then nothing is run.
-bool listsAgree(const CommandTable& t)
-{
-    return t.List2.ListCount() == t.count() && t.List3.ListCount() == t.count();
-}
+bool listsAgree(const CommandTable& t) { return t.List2.ListCount() == t.count() && t.List3.ListCount() == t.count(); }
 
 // The player may take up to a second to answer, or never answer: the command
 // is queued, and what became of it is logged and told when the answer comes
@@ -125,8 +122,8 @@ void carryOut(DispatchContext& ctx, const CommandKind& kind, const std::string& 
 
 } // namespace
 
-void DirectSR1_PhraseFinish(DispatchContext& ctx, int32_t, int32_t, int32_t, int32_t, int32_t, const std::string& phraseArg,
-                            const std::string&, int32_t)
+void DirectSR1_PhraseFinish(DispatchContext& ctx, int32_t, int32_t, int32_t, int32_t, int32_t,
+                            const std::string& phraseArg, const std::string&, int32_t)
 {
     // A message box below runs the event loop, which may deliver the next
     // event; keep our own copy of the phrase.
@@ -147,8 +144,10 @@ void DirectSR1_PhraseFinish(DispatchContext& ctx, int32_t, int32_t, int32_t, int
     }
     if (!listsAgree(t)) {
         if (eventLogEnabled())
-            logEvent(std::string("ignored ").append(logQuoted(phrase)).append(
-                ": the word list files hold different numbers of entries, so no phrase is carried out"));
+            logEvent(
+                std::string("ignored ")
+                    .append(logQuoted(phrase))
+                    .append(": the word list files hold different numbers of entries, so no phrase is carried out"));
         return;
     }
     bool matched = false;
@@ -165,13 +164,18 @@ void DirectSR1_PhraseFinish(DispatchContext& ctx, int32_t, int32_t, int32_t, int
             if (const CommandKind* kind = FindCommandKind(kindText))
                 carryOut(ctx, *kind, phrase, target, session);
             else if (eventLogEnabled())
-                logEvent(std::string("ignored ").append(logQuoted(phrase)).append(": entry ").append(std::to_string(i + 1))
-                             .append(" has the unknown command ").append(logQuoted(kindText)));
+                logEvent(std::string("ignored ")
+                             .append(logQuoted(phrase))
+                             .append(": entry ")
+                             .append(std::to_string(i + 1))
+                             .append(" has the unknown command ")
+                             .append(logQuoted(kindText)));
         }
         ctx.Image1.setVisible(false);
     }
     if (!matched && eventLogEnabled())
-        logEvent(std::string("ignored ").append(logQuoted(phrase)).append(": no entry of the word list has this phrase"));
+        logEvent(
+            std::string("ignored ").append(logQuoted(phrase)).append(": no entry of the word list has this phrase"));
 }
 
 } // namespace qm

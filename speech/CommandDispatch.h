@@ -39,7 +39,7 @@ struct DispatchContext {
 
 // The handler of the recognizer's phrase-finished event. Errors of one entry
 // are reported in a message box and the dispatch goes on with the next.
-void DirectSR1_PhraseFinish(DispatchContext& ctx, int32_t, int32_t, int32_t, int32_t, int32_t, const std::string& phrase,
-                            const std::string&, int32_t);
+void DirectSR1_PhraseFinish(DispatchContext& ctx, int32_t, int32_t, int32_t, int32_t, int32_t,
+                            const std::string& phrase, const std::string&, int32_t);
 
 } // namespace qm

@@ -20,8 +20,12 @@ struct LiveEngine::Inbox {
 
 LiveEngine::LiveEngine(std::unique_ptr<StreamRecognizer> decoder, std::unique_ptr<AudioCapture> capture, Post post,
                        Tell tell, int maxWords)
-    : decoder_(std::move(decoder)), capture_(std::move(capture)), post_(std::move(post)), tell_(std::move(tell)),
-      inbox_(std::make_shared<Inbox>()), unheard_(maxWords)
+    : decoder_(std::move(decoder)),
+      capture_(std::move(capture)),
+      post_(std::move(post)),
+      tell_(std::move(tell)),
+      inbox_(std::make_shared<Inbox>()),
+      unheard_(maxWords)
 {
     // Raised on the decoding thread, inside feed() and abandon(), which hold
     // the decoder: the period read there is the one the audio belongs to.
@@ -116,10 +120,13 @@ void LiveEngine::Activate()
     toldFailure_ = false;
     if (capture_->running())
         return;
-    const std::string missing =
-        capture_->start([this](std::vector<std::int16_t> pcm) { queueAudio(std::move(pcm)); },
-                        [this](const std::string& reason) { queueNotice({Queued::Kind::Lost, {}, reason}); },
-                        [this] { queueNotice({Queued::Kind::Found, {}, {}}); });
+    const std::string missing = capture_->start([this](std::vector<std::int16_t> pcm) { queueAudio(std::move(pcm)); },
+                                                [this](const std::string& reason) {
+                                                    queueNotice({Queued::Kind::Lost, {}, reason});
+                                                },
+                                                [this] {
+                                                    queueNotice({Queued::Kind::Found, {}, {}});
+                                                });
     if (missing.empty()) {
         microphoneFound();
         return;
@@ -160,9 +167,9 @@ void LiveEngine::queueNotice(Queued notice)
 // The notices stay: whether there is a microphone holds whatever was heard.
 void LiveEngine::dropQueuedAudio()
 {
-    queue_.erase(std::remove_if(queue_.begin(), queue_.end(),
-                                [](const Queued& q) { return q.kind == Queued::Kind::Audio; }),
-                 queue_.end());
+    queue_.erase(
+        std::remove_if(queue_.begin(), queue_.end(), [](const Queued& q) { return q.kind == Queued::Kind::Audio; }),
+        queue_.end());
     queuedSamples_ = 0;
 }
 

@@ -20,7 +20,8 @@ struct RecognizerEvents {
     std::function<void(int32_t, int32_t)> PhraseStart;
     // phrase-finished: eight arguments, the sixth being the phrase exactly as
     // words.txt writes it after "<start>=".
-    std::function<void(int32_t, int32_t, int32_t, int32_t, int32_t, const std::string& phrase, const std::string&, int32_t)>
+    std::function<void(int32_t, int32_t, int32_t, int32_t, int32_t, const std::string& phrase, const std::string&,
+                       int32_t)>
         PhraseFinish;
     // The microphone went away or is not there yet (present false, with the
     // reason), or came (back); the engine seeks it by itself meanwhile.

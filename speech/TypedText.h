@@ -11,10 +11,7 @@ namespace qm {
 // vertical tab, form feed, carriage return): NUL, the other C0 bytes and DEL.
 // No word anyone says holds one, and a NUL cuts a text short wherever a
 // library takes it as a C string, so that "open\0the" would pass for "open".
-inline bool IsStrayControl(unsigned char c)
-{
-    return (c < 0x20 && !(c >= '\t' && c <= '\r')) || c == 0x7f;
-}
+inline bool IsStrayControl(unsigned char c) { return (c < 0x20 && !(c >= '\t' && c <= '\r')) || c == 0x7f; }
 
 inline bool HoldsStrayControl(std::string_view text)
 {

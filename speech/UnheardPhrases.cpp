@@ -51,7 +51,8 @@ std::string UnheardPhrasesMessage(const std::vector<std::string>& phrases, const
     if (!longPhrases.empty()) {
         if (!text.empty())
             text += "\r\n\r\n";
-        text += longPhrases.size() == 1 ? "This phrase is too long to be heard" : "These phrases are too long to be heard";
+        text += longPhrases.size() == 1 ? "This phrase is too long to be heard"
+                                        : "These phrases are too long to be heard";
         text += "; a spoken command has at most " + std::to_string(maxWords) + " words:\r\n";
         text += listed(longPhrases, "\r\n", true);
     }
@@ -82,8 +83,8 @@ std::string UnheardPhrasesNotice::afterLoad(const std::vector<std::string>& phra
     const std::vector<std::string> freshWords = news(unknownWords, words_);
     const std::vector<std::string> freshLong = news(longPhrases, long_);
     // A word told of before is not named again, even in a new phrase.
-    return UnheardPhrasesMessage(freshPhrases, freshPhrases.empty() ? std::vector<std::string>{} : freshWords, freshLong,
-                                 maxWords_);
+    return UnheardPhrasesMessage(freshPhrases, freshPhrases.empty() ? std::vector<std::string>{} : freshWords,
+                                 freshLong, maxWords_);
 }
 
 } // namespace qm

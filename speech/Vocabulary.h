@@ -24,7 +24,8 @@ struct VocabularyContext {
 
 // Deactivate, load words.txt, activate, read the store files. The first
 // recognizer failure after the deactivate is retried once from the load; a
-// second one, or any failure to read the store files, passes to the caller. Only appends: callers empty the lists first.
+// second one, or any failure to read the store files, passes to the caller. Only appends: callers empty the lists
+// first.
 void ReloadVocabulary(VocabularyContext& ctx);
 
 // ReloadVocabulary for callers that must not end: a failure is reported in a

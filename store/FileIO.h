@@ -13,7 +13,8 @@ namespace qm::fileio {
 class Error : public std::runtime_error {
 public:
     Error(std::string path, std::string reason)
-        : std::runtime_error(path + ": " + reason), path_(std::move(path)), reason_(std::move(reason)) {}
+        : std::runtime_error(path + ": " + reason), path_(std::move(path)), reason_(std::move(reason))
+    {}
     const std::string& path() const { return path_; }
     const std::string& reason() const { return reason_; }
 

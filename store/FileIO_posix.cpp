@@ -22,7 +22,11 @@ Error systemError(const std::string& path, int err) { return Error(path, std::st
 // Closes on every path out, so a failure never leaves a file open.
 struct Fd {
     int fd;
-    ~Fd() { if (fd >= 0) ::close(fd); }
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
 };
 
 Stamp stampFrom(const struct stat& st)
@@ -164,7 +168,8 @@ void requireReplaceable(const std::string& path)
     // A link is named with what it leads to, so that the user can find it.
     const std::string what = final == path ? std::string() : "links to " + final + ", which ";
     if (!S_ISREG(st.st_mode))
-        throw Error(path, what + (S_ISDIR(st.st_mode) ? std::string("is a folder, not a regular file") : notRegular(st)) +
+        throw Error(path, what +
+                              (S_ISDIR(st.st_mode) ? std::string("is a folder, not a regular file") : notRegular(st)) +
                               "; a save never replaces it");
     // The owner's write bit too: root may write anything, yet a file its
     // owner made read-only is meant to stay as it is.
@@ -257,8 +262,8 @@ void writeNew(const std::string& path, const std::string& bytes, const std::stri
     try {
         if (replacing) {
             // Best effort: only root may give a file to another owner.
-            if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) && ::fchown(f.fd, old.st_uid, old.st_gid) != 0) {
-            }
+            if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
+                ::fchown(f.fd, old.st_uid, old.st_gid) != 0) {}
             if (::fchmod(f.fd, old.st_mode & 07777) != 0)
                 throw systemError(path, errno);
         }

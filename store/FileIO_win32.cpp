@@ -122,10 +122,7 @@ bool keepAs(const std::string& path, const std::string& backup)
     throw systemError(path, err);
 }
 
-std::string joinPath(const std::string& dir, const std::string& name)
-{
-    return dir + "\\" + name;
-}
+std::string joinPath(const std::string& dir, const std::string& name) { return dir + "\\" + name; }
 
 namespace sys {
 

@@ -124,8 +124,7 @@ bool rollBack(const std::vector<Move>& moves, Error* first)
     for (const auto& folder : foldersOf(moves)) {
         try {
             sys::syncFolder(folder);
-        } catch (const Error&) {
-        }
+        } catch (const Error&) {}
     }
     return ok;
 }
@@ -179,8 +178,7 @@ void replaceAll(const std::string& journalFolder, const std::vector<Replacement>
         for (const auto& m : moves)
             try {
                 sys::remove(m.temp);
-            } catch (const Error&) {
-            }
+            } catch (const Error&) {}
     };
     for (const auto& f : files) {
         try {
@@ -208,8 +206,7 @@ void replaceAll(const std::string& journalFolder, const std::vector<Replacement>
         discard();
         try {
             sys::remove(journal);
-        } catch (const Error&) {
-        }
+        } catch (const Error&) {}
         throw SwitchError(e, Outcome::Unchanged);
     }
 
@@ -230,8 +227,7 @@ void replaceAll(const std::string& journalFolder, const std::vector<Replacement>
                 throw SwitchError(failed, Outcome::Unfinished);
             try {
                 sys::remove(undoJournal);
-            } catch (const Error&) {
-            }
+            } catch (const Error&) {}
             throw SwitchError(failed, m.path == moves.front().path ? Outcome::Unchanged : Outcome::RolledBack);
         }
     }
@@ -245,8 +241,7 @@ void replaceAll(const std::string& journalFolder, const std::vector<Replacement>
             sys::remove(m.keep);
         sys::remove(journal);
         sys::syncFolder(journalFolder);
-    } catch (const Error&) {
-    }
+    } catch (const Error&) {}
 }
 
 void recoverSwitch(const std::string& journalFolder, const std::vector<std::string>& paths)

@@ -31,8 +31,8 @@ std::string readStoreFile(const std::string& path, fileio::Stamp& stamp, bool& m
     } catch (const fileio::Error& e) {
         // The start made every missing file, so this one went since.
         if (!fileio::sys::exists(path))
-            throw StoreError(path, "is missing: another program moved or deleted it while this one ran (" +
-                                       e.reason() + ")");
+            throw StoreError(path,
+                             "is missing: another program moved or deleted it while this one ran (" + e.reason() + ")");
         throw StoreError(path, e.reason());
     }
     if (startsWith(bytes, "\xFF\xFE") || startsWith(bytes, "\xFE\xFF"))
@@ -248,8 +248,8 @@ void readInto(const StorePaths& paths, CommandTable& table, DisplayCopy& copy, S
                  targets = static_cast<size_t>(table.List2.ListCount() - targetsBefore),
                  kinds = static_cast<size_t>(table.List3.ListCount() - kindsBefore);
     if (phrases != targets || phrases != kinds) {
-        const std::string counts =
-            "words.txt " + entries(phrases) + ", dirs.txt " + entries(targets) + ", desc.txt " + entries(kinds);
+        const std::string counts = "words.txt " + entries(phrases) + ", dirs.txt " + entries(targets) + ", desc.txt " +
+                                   entries(kinds);
         seen.why = "the three files hold different numbers of entries (" + counts + ")";
         seen.disagreement =
             "The word list files in " + storeFolder(paths) + " hold different numbers of entries: " + counts +
@@ -319,8 +319,10 @@ SaveReport SaveStoreFiles(const StorePaths& paths, CommandTable& table)
     const bool agree = table.List2.ListCount() == n && table.List3.ListCount() == n;
     std::vector<fileio::Replacement> files{
         {paths.words, withMark(seen.wordsMark, WordsFileBytes(table))},
-        {paths.dirs, withMark(seen.dirsMark, agree ? ItemsFileBytes(table.List1, table.List2) : ListFileBytes(table.List2))},
-        {paths.desc, withMark(seen.descMark, agree ? ItemsFileBytes(table.List1, table.List3) : ListFileBytes(table.List3))},
+        {paths.dirs,
+         withMark(seen.dirsMark, agree ? ItemsFileBytes(table.List1, table.List2) : ListFileBytes(table.List2))},
+        {paths.desc,
+         withMark(seen.descMark, agree ? ItemsFileBytes(table.List1, table.List3) : ListFileBytes(table.List3))},
     };
     // Before any backup is made: a file that must not be replaced stops the
     // save with nothing written.

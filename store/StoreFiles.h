@@ -14,8 +14,11 @@ class StoreError : public std::runtime_error {
 public:
     using Outcome = fileio::Outcome;
     StoreError(std::string file, std::string reason, Outcome outcome = Outcome::Unchanged)
-        : std::runtime_error(file + ": " + reason), file_(std::move(file)), reason_(std::move(reason)),
-          outcome_(outcome) {}
+        : std::runtime_error(file + ": " + reason),
+          file_(std::move(file)),
+          reason_(std::move(reason)),
+          outcome_(outcome)
+    {}
     const std::string& file() const { return file_; }
     const std::string& reason() const { return reason_; }
     // For a failed save: where it left the three files.

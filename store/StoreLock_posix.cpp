@@ -91,7 +91,8 @@ bool StoreOwner::tryHold()
 void StoreOwner::publish(const std::string& address)
 {
     const int fd = toFd(handle_);
-    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, address.data(), address.size(), 0) != static_cast<ssize_t>(address.size()))
+    if (::ftruncate(fd, 0) != 0 ||
+        ::pwrite(fd, address.data(), address.size(), 0) != static_cast<ssize_t>(address.size()))
         throw StoreError(path_, std::strerror(errno));
 }
 

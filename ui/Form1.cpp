@@ -97,8 +97,8 @@ void Form1::Tray_LeftDoubleClick() { set_.services.desktop.messageBox("Dbl Click
 
 void Form1::DirectSR1_PhraseStart(int32_t, int32_t) { Image1.setVisible(true); }
 
-void Form1::DirectSR1_PhraseFinish(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5, const std::string& phrase,
-                                   const std::string& a7, int32_t a8)
+void Form1::DirectSR1_PhraseFinish(int32_t a1, int32_t a2, int32_t a3, int32_t a4, int32_t a5,
+                                   const std::string& phrase, const std::string& a7, int32_t a8)
 {
     DispatchContext d = set_.dispatch();
     qm::DirectSR1_PhraseFinish(d, a1, a2, a3, a4, a5, phrase, a7, a8);

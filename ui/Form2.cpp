@@ -52,10 +52,7 @@ void Form2::List1_Click() { mirror(List1, List2, List3); }
 void Form2::List2_Click() { mirror(List2, List1, List3); }
 void Form2::List3_Click() { mirror(List3, List1, List2); }
 
-void Form2::List_DblClick()
-{
-    set_.services.desktop.messageBox(set_.form1().List2.List(List3.ListIndex()));
-}
+void Form2::List_DblClick() { set_.services.desktop.messageBox(set_.form1().List2.List(List3.ListIndex())); }
 
 void Form2::Command2_Click()
 {
@@ -74,8 +71,7 @@ void Form2::Command2_Click()
         try {
             if (row >= 0)
                 list->RemoveItem(row);
-        } catch (const ControlError&) {
-        }
+        } catch (const ControlError&) {}
     }
     SaveTableOrReport(v, "The word list could not be saved to");
     EmptySixLists(v);

@@ -34,8 +34,8 @@ const OptionRow kOptionRows[] = {
 };
 
 // The eight option buttons that the player switch turns off and on.
-OptionButton Form3::* const kKindButtons[] = {&Form3::Option1, &Form3::Option2, &Form3::Option3, &Form3::Option4,
-                                              &Form3::Option5, &Form3::Option6, &Form3::Option9, &Form3::Option10};
+OptionButton Form3::*const kKindButtons[] = {&Form3::Option1, &Form3::Option2, &Form3::Option3, &Form3::Option4,
+                                             &Form3::Option5, &Form3::Option6, &Form3::Option9, &Form3::Option10};
 
 void apply(Set s, Control& c)
 {

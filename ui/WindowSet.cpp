@@ -10,7 +10,9 @@
 namespace qm {
 
 WindowSet::WindowSet(Services s)
-    : services(s), tray(kTrayTip), requests(s.post),
+    : services(s),
+      tray(kTrayTip),
+      requests(s.post),
       sessionEnd(s.session, s.frontEnd.sessionNotice(), s.frontEnd.secondTicker(), requests),
       form1_(std::make_unique<Form1>(*this))
 {
@@ -55,7 +57,9 @@ void WindowSet::refreshTray()
     shownLook_ = look;
     if (eventLogEnabled()) {
         static const char* const kPictures[] = {"listening", "hearing", "not listening"};
-        logEvent(std::string("tray: ").append(kPictures[static_cast<int>(look.picture)]).append(", tip ")
+        logEvent(std::string("tray: ")
+                     .append(kPictures[static_cast<int>(look.picture)])
+                     .append(", tip ")
                      .append(logQuoted(look.tip)));
     }
     services.frontEnd.setTrayLook(look);
@@ -151,18 +155,22 @@ void WindowSet::end()
 
 VocabularyContext WindowSet::vocabulary()
 {
-    return VocabularyContext{form1_->DirectSR1, paths, form1_->table(),
+    return VocabularyContext{form1_->DirectSR1,
+                             paths,
+                             form1_->table(),
                              [this] {
                                  Form2& f = form2();
                                  return DisplayCopy{f.List1, f.List2, f.List3};
                              },
-                             services.desktop, &listening};
+                             services.desktop,
+                             &listening};
 }
 
 DispatchContext WindowSet::dispatch()
 {
-    return DispatchContext{form1_->table(), form1_->Image1, *this, services.desktop, services.player, sessionEnd,
-                           requests, [this](const std::string& text) { services.frontEnd.notify(text); }};
+    return DispatchContext{
+        form1_->table(), form1_->Image1, *this,    services.desktop,
+        services.player, sessionEnd,     requests, [this](const std::string& text) { services.frontEnd.notify(text); }};
 }
 
 } // namespace qm

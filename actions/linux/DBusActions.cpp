@@ -183,16 +183,26 @@ public:
     std::string sendCommand(int32_t code) override
     {
         switch (code) {
-        case 40045: return callPlayer(QStringLiteral("Play"));
-        case 40046: return callPlayer(QStringLiteral("PlayPause"));
-        case 40048: return callPlayer(QStringLiteral("Next"));
-        case 40044: return callPlayer(QStringLiteral("Previous"));
-        case 40058: return stepVolume(+kVolumeStep);
-        case 40059: return stepVolume(-kVolumeStep);
-        case 40148: return callPlayer(QStringLiteral("Seek"), {QVariant::fromValue(kSeekStepMicroseconds)});
-        case 40144: return callPlayer(QStringLiteral("Seek"), {QVariant::fromValue(-kSeekStepMicroseconds)});
-        case 40001: return call(kMprisRoot, QStringLiteral("Quit"));
-        default: return "the player has no command " + std::to_string(code);
+        case 40045:
+            return callPlayer(QStringLiteral("Play"));
+        case 40046:
+            return callPlayer(QStringLiteral("PlayPause"));
+        case 40048:
+            return callPlayer(QStringLiteral("Next"));
+        case 40044:
+            return callPlayer(QStringLiteral("Previous"));
+        case 40058:
+            return stepVolume(+kVolumeStep);
+        case 40059:
+            return stepVolume(-kVolumeStep);
+        case 40148:
+            return callPlayer(QStringLiteral("Seek"), {QVariant::fromValue(kSeekStepMicroseconds)});
+        case 40144:
+            return callPlayer(QStringLiteral("Seek"), {QVariant::fromValue(-kSeekStepMicroseconds)});
+        case 40001:
+            return call(kMprisRoot, QStringLiteral("Quit"));
+        default:
+            return "the player has no command " + std::to_string(code);
         }
     }
 
@@ -203,11 +213,12 @@ private:
     {
         if (!bus.isConnected())
             return {};
-        const QDBusMessage reply = callWithin(
-            bus,
-            QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                           QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames")),
-            deadline);
+        const QDBusMessage reply = callWithin(bus,
+                                              QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+                                                                             QStringLiteral("/org/freedesktop/DBus"),
+                                                                             QStringLiteral("org.freedesktop.DBus"),
+                                                                             QStringLiteral("ListNames")),
+                                              deadline);
         if (!succeeded(reply) || reply.arguments().isEmpty())
             return {};
         QStringList names = reply.arguments().constFirst().toStringList();
@@ -289,11 +300,12 @@ private:
             return noPlayer(bus);
         // Without a readable level there is nothing to step from; writing a
         // guess would jump the volume.
-        const auto volume =
-            propertyValue(getProperty(bus, *player, kMprisPath, kMprisPlayer, QStringLiteral("Volume"), deadline));
+        const auto volume = propertyValue(
+            getProperty(bus, *player, kMprisPath, kMprisPlayer, QStringLiteral("Volume"), deadline));
         if (!volume || volume->typeId() != QMetaType::Double)
             return player->toStdString() + " does not tell its volume";
-        QDBusMessage set = QDBusMessage::createMethodCall(*player, kMprisPath, kPropertiesInterface, QStringLiteral("Set"));
+        QDBusMessage set = QDBusMessage::createMethodCall(*player, kMprisPath, kPropertiesInterface,
+                                                          QStringLiteral("Set"));
         set << kMprisPlayer << QStringLiteral("Volume")
             << QVariant::fromValue(QDBusVariant(steppedVolume(volume->toDouble(), delta)));
         return deliver(bus, set, deadline);
@@ -327,15 +339,19 @@ public:
             return "no system bus to reach logind on: " + bus.lastError().message().toStdString();
         switch (option) {
         case 1:
-        case 8: return failure(callManager(bus, QStringLiteral("PowerOff"), {false}, deadline));
-        case 2: return failure(callManager(bus, QStringLiteral("Reboot"), {false}, deadline));
+        case 8:
+            return failure(callManager(bus, QStringLiteral("PowerOff"), {false}, deadline));
+        case 2:
+            return failure(callManager(bus, QStringLiteral("Reboot"), {false}, deadline));
         case 0:
             if (const auto id = ownSessionId(bus, deadline))
                 return failure(callManager(bus, QStringLiteral("TerminateSession"), {*id}, deadline));
             if (const QDBusError e = bus.lastError(); e.isValid())
-                return "no session of this program to end: " + (e.name() + QStringLiteral(": ") + e.message()).toStdString();
+                return "no session of this program to end: " +
+                       (e.name() + QStringLiteral(": ") + e.message()).toStdString();
             return "logind knows no session of this program";
-        default: return {};
+        default:
+            return {};
         }
     }
 
@@ -351,7 +367,8 @@ private:
     static std::optional<QString> sessionIdAt(const QDBusConnection& bus, const QString& path, bool& gaveUp,
                                               const Deadline& deadline)
     {
-        const QDBusMessage reply = getProperty(bus, kLogindService, path, kLogindSession, QStringLiteral("Id"), deadline);
+        const QDBusMessage reply = getProperty(bus, kLogindService, path, kLogindSession, QStringLiteral("Id"),
+                                               deadline);
         gaveUp = timedOut(reply);
         const auto id = propertyValue(reply);
         if (!id || id->toString().isEmpty())
@@ -370,8 +387,8 @@ private:
     // When none answers, nothing is terminated rather than a guess.
     static std::optional<QString> ownSessionId(const QDBusConnection& bus, const Deadline& deadline)
     {
-        const QDBusMessage byPid =
-            callManager(bus, QStringLiteral("GetSessionByPID"), {static_cast<uint>(::getpid())}, deadline);
+        const QDBusMessage byPid = callManager(bus, QStringLiteral("GetSessionByPID"), {static_cast<uint>(::getpid())},
+                                               deadline);
         if (timedOut(byPid))
             return std::nullopt;
         bool gaveUp = false;

@@ -44,9 +44,12 @@ QDBusMessage call(const Manager& m, const char* method, const QVariantList& argu
 QDBusMessage gnome(const Manager& m, int32_t option)
 {
     switch (option) {
-    case 0: return call(m, "Logout", {QVariant::fromValue(1u)});
-    case 2: return call(m, "Reboot");
-    default: return call(m, "Shutdown");
+    case 0:
+        return call(m, "Logout", {QVariant::fromValue(1u)});
+    case 2:
+        return call(m, "Reboot");
+    default:
+        return call(m, "Shutdown");
     }
 }
 
@@ -55,9 +58,12 @@ QDBusMessage gnome(const Manager& m, int32_t option)
 QDBusMessage kde(const Manager& m, int32_t option)
 {
     switch (option) {
-    case 0: return call(m, "logout");
-    case 2: return call(m, "logoutAndReboot");
-    default: return call(m, "logoutAndShutdown");
+    case 0:
+        return call(m, "logout");
+    case 2:
+        return call(m, "logoutAndReboot");
+    default:
+        return call(m, "logoutAndShutdown");
     }
 }
 
@@ -74,9 +80,12 @@ QDBusMessage ksmserver(const Manager& m, int32_t option)
 QDBusMessage xfce(const Manager& m, int32_t option)
 {
     switch (option) {
-    case 0: return call(m, "Logout", {false, true});
-    case 2: return call(m, "Restart", {true});
-    default: return call(m, "Shutdown", {true});
+    case 0:
+        return call(m, "Logout", {false, true});
+    case 2:
+        return call(m, "Restart", {true});
+    default:
+        return call(m, "Shutdown", {true});
     }
 }
 
@@ -96,9 +105,9 @@ int remainingMs(Clock::time_point end)
 
 bool owned(const QDBusConnection& bus, const char* service, Clock::time_point end)
 {
-    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                      QStringLiteral("/org/freedesktop/DBus"),
-                                                      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    QDBusMessage ask = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
     ask << QLatin1String(service);
     const int ms = remainingMs(end);
     if (ms <= 0)
@@ -119,9 +128,12 @@ bool unknownCall(const QDBusMessage& reply)
 const char* kindName(int32_t option)
 {
     switch (option) {
-    case 0: return "Log Off";
-    case 2: return "Restart";
-    default: return "Shut Down";
+    case 0:
+        return "Log Off";
+    case 2:
+        return "Restart";
+    default:
+        return "Shut Down";
     }
 }
 
@@ -148,8 +160,9 @@ std::optional<std::string> AskDesktopSessionManager(int32_t option)
         const QDBusMessage request = m.request(m, option);
         const std::string who = std::string("the ") + m.desktop + " session manager (" + m.service + ")";
         const int ms = remainingMs(end);
-        const QDBusMessage reply = ms > 0 ? bus.call(request, QDBus::Block, ms)
-                                          : request.createErrorReply(QDBusError::Timeout, QStringLiteral("no time left"));
+        const QDBusMessage reply = ms > 0
+                                       ? bus.call(request, QDBus::Block, ms)
+                                       : request.createErrorReply(QDBusError::Timeout, QStringLiteral("no time left"));
         if (reply.type() == QDBusMessage::ReplyMessage) {
             log(kind + ": asked " + who + " to " + request.member().toStdString());
             return std::string();

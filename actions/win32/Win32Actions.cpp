@@ -68,7 +68,8 @@ public:
         if (eventLogEnabled()) {
             char hex[16];
             wsprintfA(hex, "0x%X", flags);
-            logEvent(std::string("ExitWindowsEx with flags ") + hex + ((flags & EWX_FORCE) ? ", forced" : ", not forced"));
+            logEvent(std::string("ExitWindowsEx with flags ") + hex +
+                     ((flags & EWX_FORCE) ? ", forced" : ", not forced"));
         }
         if (ExitWindowsEx(flags, 0xFFFFFFFFu))
             return {};

@@ -16,7 +16,7 @@ public:
 };
 
 struct WavFormat {
-    std::uint16_t encoding = 0;  // 1 PCM, 3 IEEE float, 6/7 A-law/mu-law
+    std::uint16_t encoding = 0; // 1 PCM, 3 IEEE float, 6/7 A-law/mu-law
     std::uint16_t channels = 0;
     std::uint32_t sampleRate = 0;
     std::uint16_t bitsPerSample = 0;
@@ -31,4 +31,4 @@ std::vector<std::int16_t> parseWav16kMono(const std::vector<unsigned char>& byte
 // Reads and parses a file; errors name the file.
 std::vector<std::int16_t> readWav16kMono(const std::string& path);
 
-}  // namespace qm::hear
+} // namespace qm::hear

@@ -14,17 +14,20 @@
 
 namespace {
 
-int usage(const std::string& why) {
+int usage(const std::string& why)
+{
     std::cerr << "quillmere-hear: " << why << "\n"
               << "usage: quillmere-hear WORDS_TXT FILE.wav...\n"
               << "  FILE.wav must be 16000 Hz mono 16-bit PCM.\n";
     return 2;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
-    if (argc < 3) return usage(argc < 2 ? "no grammar file given" : "no audio file given");
+int main(int argc, char** argv)
+{
+    if (argc < 3)
+        return usage(argc < 2 ? "no grammar file given" : "no audio file given");
     const std::string words = argv[1];
 
     struct Clip {
@@ -33,7 +36,8 @@ int main(int argc, char** argv) {
     };
     std::vector<Clip> clips;
     try {
-        for (int i = 2; i < argc; ++i) clips.push_back({argv[i], qm::hear::readWav16kMono(argv[i])});
+        for (int i = 2; i < argc; ++i)
+            clips.push_back({argv[i], qm::hear::readWav16kMono(argv[i])});
     } catch (const qm::hear::WavError& e) {
         std::cerr << "quillmere-hear: " << e.what() << "\n";
         return 2;
@@ -62,7 +66,8 @@ int main(int argc, char** argv) {
     qm::RecognizerEvents events;
     events.PhraseFinish = [&](std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
                               const std::string& phrase, const std::string&, std::int32_t) {
-        if (phrase.empty()) return;  // speech that was refused: nothing was heard
+        if (phrase.empty())
+            return; // speech that was refused: nothing was heard
         const std::uint64_t ms = (recognizer.samplesConsumed() - fileStart) / 16;
         std::cout << current->path << '\t' << ms << '\t' << phrase << '\n' << std::flush;
     };
@@ -75,7 +80,7 @@ int main(int argc, char** argv) {
             recognizer.Activate();
             current = &clip;
             fileStart = recognizer.samplesConsumed();
-            constexpr std::size_t kBuffer = 1600;  // 100 ms, as the microphone delivers
+            constexpr std::size_t kBuffer = 1600; // 100 ms, as the microphone delivers
             for (std::size_t at = 0; at < clip.pcm.size(); at += kBuffer)
                 recognizer.feed(clip.pcm.data() + at, std::min(kBuffer, clip.pcm.size() - at));
             recognizer.finish();

@@ -14,20 +14,19 @@ namespace qm {
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: quillmere [--verbose]\n"
-    "Quillmere Voice Command sits in the notification area and listens: say a\n"
-    "phrase of your word list and its command runs.\n"
-    "\n"
-    "  --verbose   write one line to standard error for each event: a phrase\n"
-    "              heard (with its score) or ignored (and why), a command run\n"
-    "              or failed (and why)\n"
-    "  --version   print the version and exit\n"
-    "  --help      print this help and exit\n"
-    "\n"
-    "The word list lives in $XDG_DATA_HOME/quillmere (by default\n"
-    "~/.local/share/quillmere). Qt's own options, such as -platform, are\n"
-    "accepted too.\n";
+constexpr const char* kUsage = "Usage: quillmere [--verbose]\n"
+                               "Quillmere Voice Command sits in the notification area and listens: say a\n"
+                               "phrase of your word list and its command runs.\n"
+                               "\n"
+                               "  --verbose   write one line to standard error for each event: a phrase\n"
+                               "              heard (with its score) or ignored (and why), a command run\n"
+                               "              or failed (and why)\n"
+                               "  --version   print the version and exit\n"
+                               "  --help      print this help and exit\n"
+                               "\n"
+                               "The word list lives in $XDG_DATA_HOME/quillmere (by default\n"
+                               "~/.local/share/quillmere). Qt's own options, such as -platform, are\n"
+                               "accepted too.\n";
 
 void logToStderr(std::string_view line)
 {

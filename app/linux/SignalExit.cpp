@@ -42,8 +42,7 @@ ExitOnSignals::ExitOnSignals(std::function<void()> exit) : exit_(std::move(exit)
     notifier_ = std::make_unique<QSocketNotifier>(pipeEnds[0], QSocketNotifier::Read);
     QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] {
         char buffer[16];
-        while (::read(pipeEnds[0], buffer, sizeof buffer) > 0) {
-        }
+        while (::read(pipeEnds[0], buffer, sizeof buffer) > 0) {}
         if (exit_)
             exit_();
     });

@@ -60,7 +60,8 @@ QString socketName(const std::string& storeDirectory)
     if (canonical.isEmpty())
         canonical = QDir::cleanPath(QDir(dir).absolutePath());
     return QStringLiteral("quillmere-") +
-           QString::fromLatin1(QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+           QString::fromLatin1(
+               QCryptographicHash::hash(canonical.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
 }
 
 // The other end of a connected socket runs as this user.
@@ -84,10 +85,7 @@ SingleInstance::SingleInstance(const std::string& storeDirectory) : storeDirecto
     QObject::connect(&server_, &QLocalServer::newConnection, [this] { serve(); });
 }
 
-SingleInstance::~SingleInstance()
-{
-    server_.close();
-}
+SingleInstance::~SingleInstance() { server_.close(); }
 
 SingleInstance::Outcome SingleInstance::claim()
 {

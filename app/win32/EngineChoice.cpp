@@ -92,9 +92,6 @@ EngineChoice ChooseEngine(EngineRequest request, bool sapiInstalled)
     return {sapiInstalled ? EngineKind::Sapi : EngineKind::Builtin, {}};
 }
 
-std::string EngineName(EngineKind kind)
-{
-    return kind == EngineKind::Sapi ? "SAPI 5" : "the built-in engine";
-}
+std::string EngineName(EngineKind kind) { return kind == EngineKind::Sapi ? "SAPI 5" : "the built-in engine"; }
 
 } // namespace qm

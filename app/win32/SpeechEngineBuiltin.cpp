@@ -30,12 +30,12 @@ struct WindowThreadCalls {
 class BuiltinEngine : private WindowThreadCalls, public LiveEngine {
 public:
     explicit BuiltinEngine(const std::string& modelDir)
-        : LiveEngine(std::make_unique<SphinxRecognizer>(modelDir), MakeMicrophone(),
-                     [this](std::function<void()> call) { calls.post(std::move(call)); },
-                     [](const std::string& text) { Win32Desktop().messageBox(text); },
-                     static_cast<int>(sphinx::PhraseGrammar::kMaxWords))
-    {
-    }
+        : LiveEngine(
+              std::make_unique<SphinxRecognizer>(modelDir), MakeMicrophone(),
+              [this](std::function<void()> call) { calls.post(std::move(call)); },
+              [](const std::string& text) { Win32Desktop().messageBox(text); },
+              static_cast<int>(sphinx::PhraseGrammar::kMaxWords))
+    {}
 };
 
 } // namespace

@@ -57,7 +57,8 @@
 namespace {
 
 // Judges a dump again under the given limits; see -j above.
-int judgeDump(const std::string& path, const qm::sphinx::AcceptanceLimits& limits) {
+int judgeDump(const std::string& path, const qm::sphinx::AcceptanceLimits& limits)
+{
     std::ifstream in(path);
     if (!in) {
         std::cerr << path << ": cannot open\n";
@@ -77,7 +78,10 @@ int judgeDump(const std::string& path, const qm::sphinx::AcceptanceLimits& limit
         bool ok = true;
         for (std::string* h : heads) {
             const std::size_t tab = text.find('\t', at);
-            if (tab == std::string::npos) { ok = false; break; }
+            if (tab == std::string::npos) {
+                ok = false;
+                break;
+            }
             *h = text.substr(at, tab - at);
             at = tab + 1;
         }
@@ -95,7 +99,8 @@ int judgeDump(const std::string& path, const qm::sphinx::AcceptanceLimits& limit
     verdicts.reserve(lines.size());
     for (const Line& l : lines) {
         const auto v = policy.judge(l.evidence, usual.limit());
-        if (qm::sphinx::AcceptancePolicy::teachesUsualMargin(l.evidence, v)) usual.learn(l.evidence.marginPerFrame);
+        if (qm::sphinx::AcceptancePolicy::teachesUsualMargin(l.evidence, v))
+            usual.learn(l.evidence.marginPerFrame);
         verdicts.push_back(v);
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
@@ -105,16 +110,18 @@ int judgeDump(const std::string& path, const qm::sphinx::AcceptanceLimits& limit
         const std::string rule = v.refused() ? v.refusedBy->name : "-";
         changed += v.accepted != lines[k].accepted || rule != lines[k].rule;
         accepted += v.accepted;
-        std::printf("%s\t%s\t%d\t%s\n", lines[k].file.c_str(), lines[k].endMs.c_str(), v.accepted ? 1 : 0, rule.c_str());
+        std::printf("%s\t%s\t%d\t%s\n", lines[k].file.c_str(), lines[k].endMs.c_str(), v.accepted ? 1 : 0,
+                    rule.c_str());
     }
     std::fprintf(stderr, "%zu stretches judged in %.3f ms: %zu accepted, %zu verdicts differ from the dump's\n",
                  lines.size(), ms, accepted, changed);
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     auto options = qm::sphinx::defaultDecoderOptions();
     std::string dumpTo, judgeFrom;
     int i = 1;
@@ -190,7 +197,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (!judgeFrom.empty()) return judgeDump(judgeFrom, options.acceptance);
+    if (!judgeFrom.empty())
+        return judgeDump(judgeFrom, options.acceptance);
     std::FILE* dump = nullptr;
     if (!dumpTo.empty() && !(dump = std::fopen(dumpTo.c_str(), "w"))) {
         std::cerr << dumpTo << ": cannot write\n";
@@ -207,10 +215,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     for (std::string line; std::getline(in, line);)
-        if (!line.empty()) phrases.push_back(line);
+        if (!line.empty())
+            phrases.push_back(line);
     try {
         qm::sphinx::SphinxDecoder dec(phrases, options);
-        for (const auto& w : dec.unknownWords()) std::cerr << "unknown word: " << w << "\n";
+        for (const auto& w : dec.unknownWords())
+            std::cerr << "unknown word: " << w << "\n";
         for (++i; i < argc; ++i) {
             const std::string file = argv[i];
             const auto pcm = qm::hear::readWav16kMono(file);
@@ -229,11 +239,12 @@ int main(int argc, char** argv) {
                     for (const auto& g : r.segments)
                         segs += g.word + ':' + std::to_string(g.startFrame) + '-' + std::to_string(g.endFrame) + ':' +
                                 std::to_string(g.ascr) + ' ';
-                    std::printf("%s\t%llu\t%d\t%d\t%d\t%d\t%d\t%d\t%s\t%s\t%d\t%d\t%d\t%d\t%s\t%d\t%.0f\n", file.c_str(),
-                                static_cast<unsigned long long>((r.endSample - base) / 16), r.accepted ? 1 : 0,
-                                r.frames, r.phraseFrames, r.phraseAscrPerFrame, r.phones, r.posterior, r.words.c_str(),
-                                segs.c_str(), r.marginPerFrame, r.quietBefore, r.measuredAgain ? 1 : 0, r.worstWordMargin,
-                                *r.rejectedBy ? r.rejectedBy : "-", r.loopAscrPerFrame, atMs);
+                    std::printf("%s\t%llu\t%d\t%d\t%d\t%d\t%d\t%d\t%s\t%s\t%d\t%d\t%d\t%d\t%s\t%d\t%.0f\n",
+                                file.c_str(), static_cast<unsigned long long>((r.endSample - base) / 16),
+                                r.accepted ? 1 : 0, r.frames, r.phraseFrames, r.phraseAscrPerFrame, r.phones,
+                                r.posterior, r.words.c_str(), segs.c_str(), r.marginPerFrame, r.quietBefore,
+                                r.measuredAgain ? 1 : 0, r.worstWordMargin, *r.rejectedBy ? r.rejectedBy : "-",
+                                r.loopAscrPerFrame, atMs);
                     if (dump)
                         std::fprintf(dump, "%s\t%llu\t%d\t%s\t%s\n", file.c_str(),
                                      static_cast<unsigned long long>((r.endSample - base) / 16), r.accepted ? 1 : 0,
@@ -246,7 +257,8 @@ int main(int argc, char** argv) {
                 const double arrival = double(at + n) / 16.0;
                 const auto t0 = std::chrono::steady_clock::now();
                 dec.process(pcm.data() + at, n);
-                const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+                const double took =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
                 busyMs = std::max(arrival, busyMs) + took;
                 print(busyMs);
             }

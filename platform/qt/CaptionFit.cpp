@@ -88,7 +88,8 @@ bool CaptionFits(const QWidget& widget)
         QStyleOptionButton opt;
         opt.initFrom(button);
         opt.rect = area;
-        const QRect text = button->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button).intersected(area);
+        const QRect text =
+            button->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, button).intersected(area);
         return inside(widget, text, button->text(), 0);
     }
     if (auto* frame = qobject_cast<const QGroupBox*>(&widget)) {

@@ -63,8 +63,7 @@ std::optional<QStringList> splitShellWords(const QString& text)
                 if (d == QLatin1Char('"'))
                     break;
                 // Inside double quotes a backslash escapes only these.
-                if (d == QLatin1Char('\\') && i + 1 < text.size() &&
-                    QStringLiteral("\"\\$`").contains(text[i + 1]))
+                if (d == QLatin1Char('\\') && i + 1 < text.size() && QStringLiteral("\"\\$`").contains(text[i + 1]))
                     word += text[++i];
                 else
                     word += d;

@@ -110,10 +110,9 @@ QWidget* bindList(ListBox* list, QWidget* parent, const ControlSite& site)
         if (row >= 0 && row != list->ListIndex())
             guarded(*failed, handlerName(*form, *list, "Click"), [&] { list->userSelect(row); });
     });
-    QObject::connect(lw, &QListWidget::itemDoubleClicked, lw,
-                     [failed = site.failed, form = site.form, list] {
-                         guarded(*failed, handlerName(*form, *list, "DblClick"), [&] { list->userDoubleClick(); });
-                     });
+    QObject::connect(lw, &QListWidget::itemDoubleClicked, lw, [failed = site.failed, form = site.form, list] {
+        guarded(*failed, handlerName(*form, *list, "DblClick"), [&] { list->userDoubleClick(); });
+    });
     return lw;
 }
 
@@ -130,15 +129,16 @@ QWidget* bindTextBox(TextBox* box, QWidget* parent, const ControlSite& site)
             applyCommon(ch, *box, edit);
         }
     });
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [failed = site.failed, form = site.form, edit, box](const QString& typed) {
-        guarded(*failed, handlerName(*form, *box, "Change"), [&] {
-            // A refused text (a pasted line break) leaves the box as the model has it.
-            if (!box->userSetText(typed.toStdString()) && edit->text() != text(box->Text())) {
-                const QSignalBlocker quiet(edit);
-                edit->setText(text(box->Text()));
-            }
-        });
-    });
+    QObject::connect(edit, &QLineEdit::textEdited, edit,
+                     [failed = site.failed, form = site.form, edit, box](const QString& typed) {
+                         guarded(*failed, handlerName(*form, *box, "Change"), [&] {
+                             // A refused text (a pasted line break) leaves the box as the model has it.
+                             if (!box->userSetText(typed.toStdString()) && edit->text() != text(box->Text())) {
+                                 const QSignalBlocker quiet(edit);
+                                 edit->setText(text(box->Text()));
+                             }
+                         });
+                     });
     return edit;
 }
 
@@ -184,10 +184,12 @@ QWidget* bindCombo(ComboBox* combo, QWidget* parent, const ControlSite& site)
         guarded(*failed, handlerName(*form, *combo, "Click"), [&] { combo->userSelect(index); });
         sync();
     });
-    QObject::connect(cb->lineEdit(), &QLineEdit::textEdited, cb, [failed = site.failed, form = site.form, combo, sync](const QString& typed) {
-        guarded(*failed, handlerName(*form, *combo, "Change"), [&] { combo->userSetText(typed.toStdString()); });
-        sync();
-    });
+    QObject::connect(cb->lineEdit(), &QLineEdit::textEdited, cb,
+                     [failed = site.failed, form = site.form, combo, sync](const QString& typed) {
+                         guarded(*failed, handlerName(*form, *combo, "Change"),
+                                 [&] { combo->userSetText(typed.toStdString()); });
+                         sync();
+                     });
     return cb;
 }
 
@@ -228,10 +230,9 @@ QWidget* bindButton(CommandButton* button, QWidget* parent, const ControlSite& s
         } else
             applyCommon(ch, *button, pb);
     });
-    QObject::connect(pb, &QPushButton::clicked, pb,
-                     [failed = site.failed, form = site.form, button] {
-                         guarded(*failed, handlerName(*form, *button, "Click"), [&] { button->userClick(); });
-                     });
+    QObject::connect(pb, &QPushButton::clicked, pb, [failed = site.failed, form = site.form, button] {
+        guarded(*failed, handlerName(*form, *button, "Click"), [&] { button->userClick(); });
+    });
     return pb;
 }
 

@@ -19,7 +19,7 @@ namespace qm {
 
 namespace {
 QWidget* widgetOf(NativeHandle h) { return reinterpret_cast<QWidget*>(h); }
-}
+} // namespace
 
 std::string QtDesktop::openTarget(const std::string& target, NativeHandle)
 {
@@ -60,7 +60,8 @@ DeleteOutcome QtDesktop::deleteByPattern(const std::string& pattern)
 
 void QtDesktop::messageBox(const std::string& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kAppTitle), QString::fromUtf8(text.c_str()), QMessageBox::Ok);
+    QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(kAppTitle), QString::fromUtf8(text.c_str()),
+                    QMessageBox::Ok);
     // A message is shown as typed: "<b>" is three characters, not bold.
     box.setTextFormat(Qt::PlainText);
     ShowAboveTheProgram(box);
@@ -77,10 +78,7 @@ std::string LinuxStoreDirectory()
     return dir.toStdString();
 }
 
-std::string QtDesktop::storeDirectory()
-{
-    return LinuxStoreDirectory();
-}
+std::string QtDesktop::storeDirectory() { return LinuxStoreDirectory(); }
 
 std::optional<std::string> QtDesktop::openFileDialog(NativeHandle owner)
 {
@@ -101,10 +99,7 @@ void KeepOnTop(QWidget* w)
         w->show();
 }
 
-void QtDesktop::makeTopmost(NativeHandle window)
-{
-    KeepOnTop(widgetOf(window));
-}
+void QtDesktop::makeTopmost(NativeHandle window) { KeepOnTop(widgetOf(window)); }
 
 void ShowAboveTheProgram(QMessageBox& box)
 {

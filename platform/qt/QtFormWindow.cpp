@@ -4,8 +4,8 @@ namespace qm {
 
 Qt::WindowFlags WindowFlagsFor(FrameStyle frame)
 {
-    const Qt::WindowFlags fixed =
-        Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    const Qt::WindowFlags fixed = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                  Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     switch (frame) {
     case FrameStyle::FixedSingle:
         return fixed;

@@ -45,22 +45,21 @@ struct QtFrontEnd::Window {
     std::function<void()> detach;
     std::vector<Control*> observed; // models whose observer this window set
     bool placed = false;
-    Density dpi;                    // twips to pixels for this window's controls
+    Density dpi; // twips to pixels for this window's controls
     OnScreenWatch* onScreen = nullptr;
 };
 
 QtFrontEnd::QtFrontEnd()
     : icon_(ProgramIcon()),
-      tray_(icon_, {[this] {
-                        if (main_)
-                            guarded(failed, main_->Name() + ".Tray_RightButtonUp",
-                                    [&] { main_->Tray_RightButtonUp(); });
-                    },
-                    [this] {
-                        if (main_)
-                            guarded(failed, main_->Name() + ".Tray_LeftDoubleClick",
-                                    [&] { main_->Tray_LeftDoubleClick(); });
-                    }})
+      tray_(icon_,
+            {[this] {
+                 if (main_)
+                     guarded(failed, main_->Name() + ".Tray_RightButtonUp", [&] { main_->Tray_RightButtonUp(); });
+             },
+             [this] {
+                 if (main_)
+                     guarded(failed, main_->Name() + ".Tray_LeftDoubleClick", [&] { main_->Tray_LeftDoubleClick(); });
+             }})
 {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         dpiX_ = screen->logicalDotsPerInchX();
@@ -150,12 +149,12 @@ void QtFrontEnd::bind(Form& form)
         if (made->focusPolicy() != Qt::NoFocus)
             tabOrder.emplace_back(c->TabIndex(), made);
     }
-    std::stable_sort(tabOrder.begin(), tabOrder.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(tabOrder.begin(), tabOrder.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 1; i < tabOrder.size(); ++i)
         QWidget::setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
     FitCaptions(*top);
-    SetUpKeyboard(form, top, [this](const Control& c) { return widget(c); }, main_ == &form);
+    SetUpKeyboard(
+        form, top, [this](const Control& c) { return widget(c); }, main_ == &form);
 
     form.setObserver([this, &w](Change c, int) {
         switch (c) {
@@ -211,10 +210,7 @@ QMenu* QtFrontEnd::popupFor(Menu& menu)
     return popup;
 }
 
-void QtFrontEnd::popupMenu(Menu& menu)
-{
-    popupFor(menu)->exec(QCursor::pos());
-}
+void QtFrontEnd::popupMenu(Menu& menu) { popupFor(menu)->exec(QCursor::pos()); }
 
 void QtFrontEnd::unbind(Form& form)
 {
@@ -252,20 +248,11 @@ void QtFrontEnd::unbind(Form& form)
     windows_.erase(it);
 }
 
-bool QtFrontEnd::addTrayIcon(const std::string& tip)
-{
-    return tray_.add(tip);
-}
+bool QtFrontEnd::addTrayIcon(const std::string& tip) { return tray_.add(tip); }
 
-void QtFrontEnd::removeTrayIcon()
-{
-    tray_.remove();
-}
+void QtFrontEnd::removeTrayIcon() { tray_.remove(); }
 
-void QtFrontEnd::setTrayLook(const TrayLook& look)
-{
-    tray_.setLook(look);
-}
+void QtFrontEnd::setTrayLook(const TrayLook& look) { tray_.setLook(look); }
 
 void QtFrontEnd::notify(const std::string& message)
 {
@@ -289,7 +276,8 @@ void QtFrontEnd::quit()
 {
     // Queued, so that an end asked for before the event loop runs, or from a
     // nested loop such as a message box, still ends every loop.
-    QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 QWidget* QtFrontEnd::window(const Form& form) const

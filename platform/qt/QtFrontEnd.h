@@ -77,7 +77,7 @@ private:
     std::map<const Control*, QWidget*> widgets_;
     std::map<const Menu*, QAction*> actions_;
     std::map<const Menu*, QMenu*> popups_;
-    std::vector<Control*> looseMenus_;    // pop-up menus shown with no main window bound
+    std::vector<Control*> looseMenus_;     // pop-up menus shown with no main window bound
     std::vector<QPointer<QWidget>> dying_; // unbound, waiting for their deferred deletion
     Form1* main_ = nullptr;                // the tray icon's events go to the main window
     QtTrayIcon tray_;

@@ -12,9 +12,6 @@ inline QString text(const std::string& s) { return QString::fromUtf8(s.data(), s
 inline QString plainCaption(const std::string& s) { return text(s).replace(u'&', QStringLiteral("&&")); }
 
 // Labels show "\r\n" as one line break.
-inline QString labelText(const std::string& s)
-{
-    return text(s).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
+inline QString labelText(const std::string& s) { return text(s).replace(QStringLiteral("\r\n"), QStringLiteral("\n")); }
 
 } // namespace qm

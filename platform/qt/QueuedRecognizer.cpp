@@ -47,8 +47,7 @@ QueuedRecognizer::~QueuedRecognizer()
     // A deactivated engine raises nothing more, so its events can be taken back safely.
     try {
         engine_.Deactivate();
-    } catch (const std::exception&) {
-    }
+    } catch (const std::exception&) {}
     engine_.setEvents({});
     // Deleting the context drops every event still waiting for the UI thread.
     delete context_;

@@ -78,7 +78,8 @@ void QtSessionNotice::showNotice(const std::string& caption, const std::string& 
         // bar's buttons and its bold font take room beside the text.
         const QFontMetrics fm(dialog_->font());
         text_->setMinimumWidth(fm.horizontalAdvance(title) * 5 / 4 + 6 * fm.height() -
-                               dialog_->layout()->contentsMargins().left() - dialog_->layout()->contentsMargins().right());
+                               dialog_->layout()->contentsMargins().left() -
+                               dialog_->layout()->contentsMargins().right());
     }
     text_->setText(QString::fromStdString(text));
     if (dialog_->isVisible())

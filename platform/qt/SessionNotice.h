@@ -5,7 +5,6 @@
 // sends nothing; Escape and closing the window cancel too.
 #include "SessionCountdown.h"
 
-
 #include <functional>
 #include <memory>
 #include <string>

@@ -53,7 +53,8 @@ Density FittingDensity(const FormStyle& style, const QWidget& top, int menuBarHe
     const int whole = static_cast<int>(std::lround(dpi.x));
     const QMargins frame = ExpectedFrame(top.fontMetrics().height());
     const int fitting = FittingDpi(whole, style.clientWidth, style.clientHeight, frame.left() + frame.right(),
-                                   frame.top() + frame.bottom() + menuBarHeight, PixelRectOf(screen->availableGeometry()));
+                                   frame.top() + frame.bottom() + menuBarHeight,
+                                   PixelRectOf(screen->availableGeometry()));
     if (fitting >= whole)
         return dpi;
     return {double(fitting), dpi.y * fitting / dpi.x};

@@ -40,7 +40,7 @@ bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) !
 // Each missing folder on the way, as the system makes the per-user copy.
 void makeFolders(const std::string& folder)
 {
-    for (size_t at = folder.find_first_of("\\/", 3); ; at = folder.find_first_of("\\/", at + 1)) {
+    for (size_t at = folder.find_first_of("\\/", 3);; at = folder.find_first_of("\\/", at + 1)) {
         CreateDirectoryA(folder.substr(0, at).c_str(), nullptr);
         if (at == std::string::npos)
             break;

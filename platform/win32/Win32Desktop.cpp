@@ -29,7 +29,8 @@ std::string Win32Desktop::openTarget(const std::string& target, NativeHandle own
     // The program started may bring its window to the front, even when the
     // command came by voice while another program had the foreground.
     AllowSetForegroundWindow(ASFW_ANY);
-    const auto code = reinterpret_cast<INT_PTR>(ShellExecuteA(hwndOf(owner), "open", target.c_str(), "", "C:\\", SW_SHOWNORMAL));
+    const auto code = reinterpret_cast<INT_PTR>(
+        ShellExecuteA(hwndOf(owner), "open", target.c_str(), "", "C:\\", SW_SHOWNORMAL));
     // Above 32 is success; below, the shell's codes 2 to 11 are the system's error numbers.
     if (code > 32)
         return {};
@@ -70,8 +71,8 @@ std::string finalFolder(const std::string& folder)
     if (!h)
         return {};
     std::vector<char> buf(32768);
-    const DWORD n =
-        GetFinalPathNameByHandleA(h.get(), buf.data(), static_cast<DWORD>(buf.size()), FILE_NAME_NORMALIZED);
+    const DWORD n = GetFinalPathNameByHandleA(h.get(), buf.data(), static_cast<DWORD>(buf.size()),
+                                              FILE_NAME_NORMALIZED);
     if (n == 0 || n >= buf.size())
         return {};
     std::string path(buf.data(), n);
@@ -83,7 +84,8 @@ std::string finalFolder(const std::string& folder)
 
 bool inside(const std::string& path, const std::string& folder)
 {
-    return path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || isSeparator(path[folder.size()]));
+    return path.compare(0, folder.size(), folder) == 0 &&
+           (path.size() == folder.size() || isSeparator(path[folder.size()]));
 }
 
 } // namespace
@@ -119,7 +121,8 @@ DeleteOutcome DeleteFilesByPattern(const std::string& pattern, const std::string
     // The word list lives in the store folder: no command deletes it.
     if (const std::string store = finalFolder(storeDirectory); !store.empty() && !prefix.empty()) {
         if (const std::string folder = finalFolder(prefix); !folder.empty() && inside(folder, store)) {
-            out.error = pattern + ": " + prefix + " holds the program's own word list, whose files a command never deletes";
+            out.error = pattern + ": " + prefix +
+                        " holds the program's own word list, whose files a command never deletes";
             return out;
         }
     }

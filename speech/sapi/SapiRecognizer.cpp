@@ -47,8 +47,8 @@ std::string hresultText(HRESULT hr)
 
 bool classMissing(HRESULT hr)
 {
-    return hr == REGDB_E_CLASSNOTREG || hr == CLASS_E_CLASSNOTAVAILABLE || hr == HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND) ||
-           hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    return hr == REGDB_E_CLASSNOTREG || hr == CLASS_E_CLASSNOTAVAILABLE ||
+           hr == HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND) || hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 }
 
 std::wstring wideFromAnsi(const std::string& text)
@@ -118,7 +118,8 @@ struct EventWindow {
         wc.lpszClassName = kEventWindowClass;
         if (!RegisterClassA(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
             fail("the recognizer's event window cannot be made", HRESULT_FROM_WIN32(GetLastError()));
-        window.reset(CreateWindowExA(0, kEventWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr));
+        window.reset(
+            CreateWindowExA(0, kEventWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr));
         hwnd = window.get();
         if (!hwnd)
             fail("the recognizer's event window cannot be made", HRESULT_FROM_WIN32(GetLastError()));
@@ -178,17 +179,14 @@ namespace {
 // A grammar of the recognition context, built one phrase at a time.
 class ComDraft : public SapiGrammarDraft {
 public:
-    ComDraft(ISpRecoContext* context, ULONGLONG id) : id_(id)
-    {
-        created_ = context->CreateGrammar(id, grammar_.out());
-    }
+    ComDraft(ISpRecoContext* context, ULONGLONG id) : id_(id) { created_ = context->CreateGrammar(id, grammar_.out()); }
     bool made() const { return SUCCEEDED(created_) && grammar_; }
 
     HRESULT add(const SapiPhrase& p) override
     {
         HRESULT hr = S_OK;
-        if (!rule_ && FAILED(hr = grammar_->GetRule(kRuleName, kRuleId,
-                                                     SPRAF_TopLevel | SPRAF_Active | SPRAF_Dynamic, TRUE, &rule_)))
+        if (!rule_ && FAILED(hr = grammar_->GetRule(kRuleName, kRuleId, SPRAF_TopLevel | SPRAF_Active | SPRAF_Dynamic,
+                                                    TRUE, &rule_)))
             return hr;
         SPPROPERTYINFO property{};
         property.pszName = kSapiPhraseProperty;
@@ -196,8 +194,8 @@ public:
         property.vValue.vt = VT_I4;
         property.vValue.lVal = p.index;
         const std::wstring words = SapiLiteralWords(p.words);
-        if (SUCCEEDED(hr = grammar_->AddWordTransition(rule_, nullptr, words.c_str(), L" ", SPWT_LEXICAL, 1.0f,
-                                                       &property)))
+        if (SUCCEEDED(
+                hr = grammar_->AddWordTransition(rule_, nullptr, words.c_str(), L" ", SPWT_LEXICAL, 1.0f, &property)))
             ++phrases_;
         return hr;
     }
@@ -265,8 +263,8 @@ struct SapiRecognizer::Engine {
         // phrase: the indicator goes and nothing runs. The end of the sound
         // stream while listening means the microphone went away (unplugged,
         // blocked by privacy settings).
-        const ULONGLONG interest = SPFEI(SPEI_PHRASE_START) | SPFEI(SPEI_RECOGNITION) |
-                                   SPFEI(SPEI_FALSE_RECOGNITION) | SPFEI(SPEI_END_SR_STREAM);
+        const ULONGLONG interest = SPFEI(SPEI_PHRASE_START) | SPFEI(SPEI_RECOGNITION) | SPFEI(SPEI_FALSE_RECOGNITION) |
+                                   SPFEI(SPEI_END_SR_STREAM);
         if (FAILED(hr = context->SetInterest(interest, interest)))
             fail("the speech recognizer's events cannot be received", hr);
     }
@@ -335,7 +333,8 @@ void SapiRecognizer::Deactivate()
         return;
     engine_->listening = false;
     HRESULT hr = S_OK;
-    if (engine_->grammar->phrases() && FAILED(hr = engine_->grammar->grammar()->SetRuleState(nullptr, nullptr, SPRS_INACTIVE)))
+    if (engine_->grammar->phrases() &&
+        FAILED(hr = engine_->grammar->grammar()->SetRuleState(nullptr, nullptr, SPRS_INACTIVE)))
         fail("listening cannot be switched off", hr);
     // Inactive, the recognizer lets go of the microphone.
     if (FAILED(hr = engine_->recognizer->SetRecoState(SPRST_INACTIVE)))
@@ -371,7 +370,8 @@ void SapiRecognizer::Activate()
     if (!engine_->grammar)
         throw RecognizerError("no grammar is loaded");
     HRESULT hr = S_OK;
-    if (engine_->grammar->phrases() && FAILED(hr = engine_->grammar->grammar()->SetRuleState(nullptr, nullptr, SPRS_ACTIVE)))
+    if (engine_->grammar->phrases() &&
+        FAILED(hr = engine_->grammar->grammar()->SetRuleState(nullptr, nullptr, SPRS_ACTIVE)))
         fail("the grammar cannot be switched on", hr);
     if (engine_->soundLost) {
         // The stream that ended is not coming back: open the default input afresh.

@@ -6,7 +6,8 @@
 
 namespace qm::sphinx {
 
-AcceptanceLimits defaultAcceptanceLimits() {
+AcceptanceLimits defaultAcceptanceLimits()
+{
     AcceptanceLimits o;
     // Tuned on the set that tests/audio/measure.sh builds (30 phrases, six
     // voices, two speeds; other sentences, noise, near misses that share
@@ -123,22 +124,27 @@ const Rule kRules[] = {
      [](const L&, const E& e, int usualLimit) { return e.marginPerFrame < usualLimit; }},
 };
 
-}  // namespace
+} // namespace
 
 const Rule* AcceptancePolicy::rules() { return kRules; }
 std::size_t AcceptancePolicy::ruleCount() { return std::size(kRules); }
 
-const Rule* AcceptancePolicy::rule(RuleId id) {
+const Rule* AcceptancePolicy::rule(RuleId id)
+{
     for (const Rule& r : kRules)
-        if (r.id == id) return &r;
+        if (r.id == id)
+            return &r;
     return nullptr;
 }
 
-Verdict AcceptancePolicy::judge(const StretchEvidence& e, int usualLimit) const {
+Verdict AcceptancePolicy::judge(const StretchEvidence& e, int usualLimit) const
+{
     Verdict v;
     for (const Rule& r : kRules) {
-        if (r.needs == Needs::Path && !e.decoded) return v;
-        if (r.needs == Needs::Loop && !e.rivalHeard) continue;
+        if (r.needs == Needs::Path && !e.decoded)
+            return v;
+        if (r.needs == Needs::Loop && !e.rivalHeard)
+            continue;
         if (r.refuses(limits_, e, usualLimit)) {
             v.refusedBy = &r;
             return v;
@@ -148,27 +154,34 @@ Verdict AcceptancePolicy::judge(const StretchEvidence& e, int usualLimit) const 
     return v;
 }
 
-int AcceptancePolicy::maxStretchFrames(int longestPhones, int closingQuietFrames) const {
+int AcceptancePolicy::maxStretchFrames(int longestPhones, int closingQuietFrames) const
+{
     return longestPhones * limits_.maxFramesPerPhone + closingQuietFrames + limits_.lengthSlackFrames;
 }
 
-int AcceptancePolicy::minMarginFor(const StretchEvidence& e) const {
+int AcceptancePolicy::minMarginFor(const StretchEvidence& e) const
+{
     int minMargin = e.phraseWords == 1 ? limits_.minMarginOneWord : limits_.minMarginPerFrame;
-    if (e.quietBefore < limits_.talkPauseFrames) minMargin = std::max(minMargin, limits_.minMarginSoonAfterTalk);
-    if (fromStart(e)) minMargin = std::max(minMargin, limits_.minMarginFromStart);
+    if (e.quietBefore < limits_.talkPauseFrames)
+        minMargin = std::max(minMargin, limits_.minMarginSoonAfterTalk);
+    if (fromStart(e))
+        minMargin = std::max(minMargin, limits_.minMarginFromStart);
     return minMargin;
 }
 
-bool AcceptancePolicy::closeCall(const StretchEvidence& e, int usualLimit) const {
+bool AcceptancePolicy::closeCall(const StretchEvidence& e, int usualLimit) const
+{
     const int within = limits_.closeCallWithin;
-    if (within <= 0) return false;
+    if (within <= 0)
+        return false;
     return std::abs(e.marginPerFrame - minMarginFor(e)) <= within ||
            std::abs(e.worstWordMargin - limits_.minWordMargin) <= within ||
            (usualLimit != INT_MIN && std::abs(e.marginPerFrame - usualLimit) <= within);
 }
 
-bool AcceptancePolicy::teachesUsualMargin(const StretchEvidence& e, const Verdict& v) {
+bool AcceptancePolicy::teachesUsualMargin(const StretchEvidence& e, const Verdict& v)
+{
     return e.rivalHeard && (v.accepted || v.refusedByRule(RuleId::BelowUsualMargin));
 }
 
-}  // namespace qm::sphinx
+} // namespace qm::sphinx

@@ -97,9 +97,9 @@ AcceptanceLimits defaultAcceptanceLimits();
 
 // What a rule needs measured before it can be applied.
 enum class Needs {
-    Stretch,  // the segmenter's cut: known before any decoding
-    Path,     // the phrase search's best path
-    Loop,     // the phone loop over the same audio (skipped when it did not hear the stretch)
+    Stretch, // the segmenter's cut: known before any decoding
+    Path,    // the phrase search's best path
+    Loop,    // the phone loop over the same audio (skipped when it did not hear the stretch)
 };
 
 // The rules, in the order they are tried; the first that refuses decides.
@@ -120,8 +120,8 @@ enum class RuleId {
 
 struct Rule {
     RuleId id;
-    const char* name;     // short and stable: tools and tests key on it
-    const char* refusal;  // why a stretch was refused, as the log says it ("" for no phrase at all)
+    const char* name;    // short and stable: tools and tests key on it
+    const char* refusal; // why a stretch was refused, as the log says it ("" for no phrase at all)
     Needs needs;
     // True when the evidence breaks the rule. usualLimit is this voice's
     // learnt limit on the margin, INT_MIN while there is none.
@@ -175,4 +175,4 @@ private:
     AcceptanceLimits limits_;
 };
 
-}  // namespace qm::sphinx
+} // namespace qm::sphinx

@@ -32,7 +32,7 @@ private:
     std::string text_;
     const char* data_ = nullptr;
     std::size_t bytes_ = 0;
-    std::vector<std::uint32_t> lines_;  // line starts, by key in byte order
+    std::vector<std::uint32_t> lines_; // line starts, by key in byte order
 };
 
-}  // namespace qm::sphinx
+} // namespace qm::sphinx

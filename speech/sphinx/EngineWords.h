@@ -33,4 +33,4 @@ std::string firstPhone(const std::string& phones);
 // How many phones a blank-separated pronunciation has.
 int phoneCount(const std::string& phones);
 
-}  // namespace qm::sphinx
+} // namespace qm::sphinx

@@ -27,7 +27,6 @@ struct NoiseReductionOptions {
 // Subtracts the noise spectrum of audio[0, quietSamples) from the whole of
 // audio, in place. Does nothing when the opening quiet is too short to learn
 // from or holds no sound at all (digital silence).
-void reduceNoise(std::vector<std::int16_t>& audio, std::size_t quietSamples,
-                 const NoiseReductionOptions& options = {});
+void reduceNoise(std::vector<std::int16_t>& audio, std::size_t quietSamples, const NoiseReductionOptions& options = {});
 
-}  // namespace qm::sphinx
+} // namespace qm::sphinx

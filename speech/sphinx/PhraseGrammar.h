@@ -74,12 +74,12 @@ private:
     std::vector<std::string> unheard_;
     std::vector<std::string> unknown_;
     std::vector<std::string> tooLong_;
-    std::unordered_map<std::string, std::size_t> byWords_;  // joined words -> first phrase index
-    std::vector<std::string> texts_;                         // phrase texts as given
+    std::unordered_map<std::string, std::size_t> byWords_; // joined words -> first phrase index
+    std::vector<std::string> texts_;                       // phrase texts as given
     std::size_t hearable_ = 0;
-    std::vector<std::string> wordList_;  // grammar word ids -> dictionary words
+    std::vector<std::string> wordList_; // grammar word ids -> dictionary words
     std::vector<Arc> arcs_;
     int states_ = 2;
 };
 
-}  // namespace qm::sphinx
+} // namespace qm::sphinx

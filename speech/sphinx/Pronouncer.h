@@ -10,8 +10,8 @@
 namespace qm::sphinx {
 
 struct SpokenWord {
-    std::string word;    // lower case, as flite names it
-    std::string phones;  // blank-separated, the model's phones ("K W IH L M EH R")
+    std::string word;   // lower case, as flite names it
+    std::string phones; // blank-separated, the model's phones ("K W IH L M EH R")
 };
 
 class Pronouncer {
@@ -37,4 +37,4 @@ private:
 // Other bytes above ASCII are kept as they are.
 std::string plainLatin(const std::string& text);
 
-}  // namespace qm::sphinx
+} // namespace qm::sphinx

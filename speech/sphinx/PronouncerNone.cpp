@@ -13,4 +13,4 @@ Pronouncer::~Pronouncer() = default;
 
 std::vector<SpokenWord> Pronouncer::spell(const std::string&) const { return {}; }
 
-}  // namespace qm::sphinx
+} // namespace qm::sphinx

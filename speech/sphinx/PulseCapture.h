@@ -16,7 +16,7 @@ namespace qm {
 class PulseCapture : public AudioCapture {
 public:
     explicit PulseCapture(std::string appName = "Quillmere Voice Command");
-    ~PulseCapture() override;  // stops
+    ~PulseCapture() override; // stops
     PulseCapture(const PulseCapture&) = delete;
     PulseCapture& operator=(const PulseCapture&) = delete;
 
@@ -39,4 +39,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace qm
+} // namespace qm

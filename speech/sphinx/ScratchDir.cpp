@@ -16,25 +16,31 @@ struct LiveDirs {
     std::vector<ScratchDir*> dirs;
 };
 
-LiveDirs& live() {
-    static LiveDirs* dirs = new LiveDirs;  // never destroyed: the exit handler may run after statics go
+LiveDirs& live()
+{
+    static LiveDirs* dirs = new LiveDirs; // never destroyed: the exit handler may run after statics go
     return *dirs;
 }
 
-}  // namespace
+} // namespace
 
-void removeScratchDirsAtExit() {
+void removeScratchDirsAtExit()
+{
     LiveDirs& l = live();
     std::lock_guard<std::mutex> hold(l.lock);
-    for (ScratchDir* d : l.dirs) d->removeFolder();
+    for (ScratchDir* d : l.dirs)
+        d->removeFolder();
     l.dirs.clear();
 }
 
-bool ScratchDir::create(const std::string& prefix) {
-    if (!path_.empty()) return true;
+bool ScratchDir::create(const std::string& prefix)
+{
+    if (!path_.empty())
+        return true;
     removeStale(prefix);
     path_ = makeFolder(prefix);
-    if (path_.empty()) return false;
+    if (path_.empty())
+        return false;
     if (!holdFolder()) {
         removeFolder();
         path_.clear();
@@ -48,14 +54,17 @@ bool ScratchDir::create(const std::string& prefix) {
     return true;
 }
 
-ScratchDir::~ScratchDir() {
-    if (path_.empty()) return;
+ScratchDir::~ScratchDir()
+{
+    if (path_.empty())
+        return;
     LiveDirs& l = live();
     std::lock_guard<std::mutex> hold(l.lock);
     const auto at = std::find(l.dirs.begin(), l.dirs.end(), this);
-    if (at == l.dirs.end()) return;  // the exit handler removed it already
+    if (at == l.dirs.end())
+        return; // the exit handler removed it already
     l.dirs.erase(at);
     removeFolder();
 }
 
-}  // namespace qm::sphinx
+} // namespace qm::sphinx

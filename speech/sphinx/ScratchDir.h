@@ -50,7 +50,7 @@ private:
     friend void removeScratchDirsAtExit();
 
     std::string path_;
-    void* owner_ = nullptr;  // the open owner file: the system's handle
+    void* owner_ = nullptr; // the open owner file: the system's handle
 };
 
-}  // namespace qm::sphinx
+} // namespace qm::sphinx

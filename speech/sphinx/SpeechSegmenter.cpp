@@ -10,9 +10,11 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kRate = 16000.0;
 
-double levelDb(const std::int16_t* s, std::size_t n) {
+double levelDb(const std::int16_t* s, std::size_t n)
+{
     double sum = 0;
-    for (std::size_t i = 0; i < n; ++i) sum += double(s[i]) * double(s[i]);
+    for (std::size_t i = 0; i < n; ++i)
+        sum += double(s[i]) * double(s[i]);
     const double meanSquare = sum / double(n) / (32768.0 * 32768.0);
     return meanSquare > 0 ? 10.0 * std::log10(meanSquare) : -200.0;
 }
@@ -35,10 +37,11 @@ constexpr double kFloorRiseFromSilence = 1.0;
 // And falls this share of the way to a quieter frame, in one frame.
 constexpr double kFloorFallShare = 0.2;
 
-}  // namespace
+} // namespace
 
 // Butterworth (Q = 1/sqrt(2)) from the bilinear transform.
-SpeechSegmenter::HighPass::HighPass() {
+SpeechSegmenter::HighPass::HighPass()
+{
     const double w = 2.0 * kPi * kHighPassHz / kRate;
     const double alpha = std::sin(w) / std::sqrt(2.0);
     const double a0 = 1.0 + alpha;
@@ -49,12 +52,14 @@ SpeechSegmenter::HighPass::HighPass() {
     a2 = (1.0 - alpha) / a0;
 }
 
-double SpeechSegmenter::HighPass::run(double x) {
+double SpeechSegmenter::HighPass::run(double x)
+{
     double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
     // The tail after sound, in digital silence, would decay into subnormal
     // numbers, which cost a hundredfold per operation; it is far under any
     // floor long before.
-    if (std::abs(y) < 1e-9) y = 0;
+    if (std::abs(y) < 1e-9)
+        y = 0;
     x2 = x1;
     x1 = x;
     y2 = y1;
@@ -62,7 +67,8 @@ double SpeechSegmenter::HighPass::run(double x) {
     return y;
 }
 
-double SpeechSegmenter::highPassedLevelDb() {
+double SpeechSegmenter::highPassedLevelDb()
+{
     double sum = 0;
     for (const std::int16_t s : pending_) {
         const double y = highPass_.run(s);
@@ -76,7 +82,8 @@ SpeechSegmenter::SpeechSegmenter() : SpeechSegmenter(Options{}) {}
 
 SpeechSegmenter::SpeechSegmenter(Options options) : options_(options) {}
 
-void SpeechSegmenter::reset() {
+void SpeechSegmenter::reset()
+{
     pending_.clear();
     history_.clear();
     speech_.clear();
@@ -91,7 +98,8 @@ void SpeechSegmenter::reset() {
     quietest_.clear();
 }
 
-SpeechSegmenter::Event SpeechSegmenter::frame() {
+SpeechSegmenter::Event SpeechSegmenter::frame()
+{
     const double db = highPassedLevelDb();
     if (closed_) {
         speech_.clear();
@@ -103,20 +111,27 @@ SpeechSegmenter::Event SpeechSegmenter::frame() {
         floorKnown_ = true;
     }
     const double floor = floorDb_;
-    if (db < floorDb_) floorDb_ += (db - floorDb_) * kFloorFallShare;
-    else if (inSpeech_ && frames_ < options_.maxFrames) floorDb_ += kFloorRiseInSpeech;
-    else floorDb_ += floorDb_ < kMinOnsetFloorDb ? kFloorRiseFromSilence : kFloorRisePerFrame;
+    if (db < floorDb_)
+        floorDb_ += (db - floorDb_) * kFloorFallShare;
+    else if (inSpeech_ && frames_ < options_.maxFrames)
+        floorDb_ += kFloorRiseInSpeech;
+    else
+        floorDb_ += floorDb_ < kMinOnsetFloorDb ? kFloorRiseFromSilence : kFloorRisePerFrame;
     floorDb_ = std::max(floorDb_, kMinFloorDb);
     if (inSpeech_) {
-        while (!quietest_.empty() && quietest_.back().second >= db) quietest_.pop_back();
+        while (!quietest_.empty() && quietest_.back().second >= db)
+            quietest_.pop_back();
         quietest_.emplace_back(frames_, db);
-        while (quietest_.front().first + options_.maxFrames <= frames_) quietest_.pop_front();
-        if (frames_ >= options_.maxFrames) floorDb_ = std::max(floorDb_, quietest_.front().second);
+        while (quietest_.front().first + options_.maxFrames <= frames_)
+            quietest_.pop_front();
+        if (frames_ >= options_.maxFrames)
+            floorDb_ = std::max(floorDb_, quietest_.front().second);
     }
 
     Event event = Event::None;
     if (!inSpeech_) {
-        if (sinceStretch_ < kLongQuiet) ++sinceStretch_;
+        if (sinceStretch_ < kLongQuiet)
+            ++sinceStretch_;
         history_.insert(history_.end(), pending_.begin(), pending_.end());
         loudRun_ = db > std::max(floor, kMinOnsetFloorDb) + options_.onsetDb ? loudRun_ + 1 : 0;
         if (loudRun_ >= options_.onsetFrames) {
@@ -136,7 +151,8 @@ SpeechSegmenter::Event SpeechSegmenter::frame() {
                 history_.erase(history_.begin(), history_.end() - std::ptrdiff_t(keep));
         }
     } else {
-        if (++frames_ <= options_.maxFrames) speech_.insert(speech_.end(), pending_.begin(), pending_.end());
+        if (++frames_ <= options_.maxFrames)
+            speech_.insert(speech_.end(), pending_.begin(), pending_.end());
         quietRun_ = db > floor + options_.quietDb ? 0 : quietRun_ + 1;
         loudestDb_ = std::max(loudestDb_, db);
         const bool faint = loudestDb_ < floor + options_.faintDb;
@@ -152,12 +168,14 @@ SpeechSegmenter::Event SpeechSegmenter::frame() {
     return event;
 }
 
-void normaliseLevel(std::vector<std::int16_t>& audio, double loudestDb, double noiseBelowDb) {
+void normaliseLevel(std::vector<std::int16_t>& audio, double loudestDb, double noiseBelowDb)
+{
     constexpr std::size_t kFrame = SpeechSegmenter::kFrame;
     double loudest = -200.0;
     for (std::size_t at = 0; at + kFrame <= audio.size(); at += kFrame)
         loudest = std::max(loudest, levelDb(audio.data() + at, kFrame));
-    if (loudest <= -200.0) return;  // nothing but zeros: nothing to hear
+    if (loudest <= -200.0)
+        return; // nothing but zeros: nothing to hear
     const double gain = std::pow(10.0, (loudestDb - loudest) / 20.0);
     // Uniform noise of peak A has an RMS of A / sqrt(3).
     const double noisePeak = 32768.0 * std::pow(10.0, (loudestDb - noiseBelowDb) / 20.0) * std::sqrt(3.0);
@@ -170,4 +188,4 @@ void normaliseLevel(std::vector<std::int16_t>& audio, double loudestDb, double n
     }
 }
 
-}  // namespace qm::sphinx
+} // namespace qm::sphinx

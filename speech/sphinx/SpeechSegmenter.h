@@ -24,7 +24,7 @@ namespace qm::sphinx {
 
 class SpeechSegmenter {
 public:
-    static constexpr std::size_t kFrame = 160;     // 10 ms at 16 kHz
+    static constexpr std::size_t kFrame = 160; // 10 ms at 16 kHz
     // dB of full scale. The floor within a stretch is low enough that after
     // digital silence the quiet ending of a word said softly (a released
     // "k", 35 dB under a peak of -30 dBFS) still counts as speech: cut off,
@@ -37,11 +37,11 @@ public:
     static constexpr double kHighPassHz = 200.0;
 
     struct Options {
-        int endSilenceFrames = 20;  // quiet that closes a stretch
-        int preRollFrames = 25;     // kept before the detected onset
-        int onsetFrames = 4;        // loud frames in a row that open a stretch
-        double onsetDb = 12.0;      // above the floor: loud
-        double quietDb = 8.0;       // above the floor, within speech: still speech
+        int endSilenceFrames = 20; // quiet that closes a stretch
+        int preRollFrames = 25;    // kept before the detected onset
+        int onsetFrames = 4;       // loud frames in a row that open a stretch
+        double onsetDb = 12.0;     // above the floor: loud
+        double quietDb = 8.0;      // above the floor, within speech: still speech
         // A stretch whose loudest frame is less than faintDb over the floor
         // needs faintEndSilenceFrames of quiet to close (when longer than
         // endSilenceFrames): the gaps between faint words sink into the floor.
@@ -59,25 +59,34 @@ public:
     // order: started() when a stretch opens, ended(audio) with the stretch
     // (pre-roll and closing quiet included) when it closes.
     template <class Started, class Ended>
-    void process(const std::int16_t* pcm, std::size_t count, Started&& started, Ended&& ended) {
+    void process(const std::int16_t* pcm, std::size_t count, Started&& started, Ended&& ended)
+    {
         while (count > 0) {
             const std::size_t n = std::min(count, kFrame - pending_.size());
             pending_.insert(pending_.end(), pcm, pcm + n);
             pcm += n;
             count -= n;
-            if (pending_.size() < kFrame) break;
+            if (pending_.size() < kFrame)
+                break;
             switch (frame()) {
-            case Event::Started: started(); break;
-            case Event::Ended: ended(static_cast<const std::vector<std::int16_t>&>(speech_)); break;
-            case Event::None: break;
+            case Event::Started:
+                started();
+                break;
+            case Event::Ended:
+                ended(static_cast<const std::vector<std::int16_t>&>(speech_));
+                break;
+            case Event::None:
+                break;
             }
         }
     }
 
     // End of stream: the open stretch, if any, as if quiet followed.
     template <class Ended>
-    void finish(Ended&& ended) {
-        if (inSpeech_) ended(static_cast<const std::vector<std::int16_t>&>(speech_));
+    void finish(Ended&& ended)
+    {
+        if (inSpeech_)
+            ended(static_cast<const std::vector<std::int16_t>&>(speech_));
         reset();
     }
 
@@ -120,20 +129,20 @@ private:
     double highPassedLevelDb();
 
     HighPass highPass_;
-    std::vector<std::int16_t> pending_;  // less than a frame
-    std::vector<std::int16_t> history_;  // the last preRollFrames frames while quiet
-    std::vector<std::int16_t> speech_;   // the open stretch
+    std::vector<std::int16_t> pending_; // less than a frame
+    std::vector<std::int16_t> history_; // the last preRollFrames frames while quiet
+    std::vector<std::int16_t> speech_;  // the open stretch
     double floorDb_ = kMinFloorDb;
-    bool floorKnown_ = false;  // the first frame sets the floor
+    bool floorKnown_ = false; // the first frame sets the floor
     bool inSpeech_ = false;
-    bool closed_ = false;  // speech_ holds a closed stretch
+    bool closed_ = false; // speech_ holds a closed stretch
     std::size_t frames_ = 0;
-    int sinceStretch_ = kLongQuiet;  // frames since the last stretch's speech
+    int sinceStretch_ = kLongQuiet; // frames since the last stretch's speech
     int quietBefore_ = kLongQuiet;
     std::size_t quietLead_ = 0;
     int loudRun_ = 0;
     int quietRun_ = 0;
-    double loudestDb_ = -200.0;  // of the open stretch
+    double loudestDb_ = -200.0; // of the open stretch
     // The open stretch's frame levels that could still be the quietest of
     // its last maxFrames frames, as (frame number, dB), rising in dB.
     std::deque<std::pair<std::size_t, double>> quietest_;
@@ -147,4 +156,4 @@ private:
 // with a fixed seed, so the same stretch always decodes the same.
 void normaliseLevel(std::vector<std::int16_t>& audio, double loudestDb, double noiseBelowDb);
 
-}  // namespace qm::sphinx
+} // namespace qm::sphinx

@@ -23,7 +23,8 @@
 
 namespace qm::sphinx {
 
-DecoderOptions defaultDecoderOptions() {
+DecoderOptions defaultDecoderOptions()
+{
     DecoderOptions o;
     // Tuned on the set that tests/audio/measure.sh builds (30 phrases, six
     // voices, two speeds; other sentences, noise, near misses that share
@@ -41,12 +42,12 @@ DecoderOptions defaultDecoderOptions() {
     // that each frame's scores are normalised by the same best senone and
     // the two path scores can be subtracted.
     o.engineArgs = {{"-compallsen", "yes"},
-                     // Word exits get the same beam as the states within
-                     // words. With the library's much narrower default, the
-                     // silence before a phrase could be cut off a frame too
-                     // early, depending on where the 10 ms frames happened to
-                     // fall, and the first word was squeezed into a few frames.
-                     {"-wbeam", "1e-48"}};
+                    // Word exits get the same beam as the states within
+                    // words. With the library's much narrower default, the
+                    // silence before a phrase could be cut off a frame too
+                    // early, depending on where the 10 ms frames happened to
+                    // fall, and the first word was squeezed into a few frames.
+                    {"-wbeam", "1e-48"}};
     // Within speech, sound 5 dB over the floor is still speech. Said
     // quietly over a fan, a phrase's soft sounds sink to a few dB over the
     // floor; at 8 dB the closure in "desk-top" read as 0.2 s of quiet and
@@ -78,15 +79,18 @@ DecoderOptions defaultDecoderOptions() {
 namespace {
 
 // PocketSphinx reports an alternative pronunciation as word(2).
-std::string baseWord(std::string_view w) {
+std::string baseWord(std::string_view w)
+{
     if (!w.empty() && w.back() == ')') {
         auto open = w.rfind('(');
-        if (open != std::string_view::npos && open > 0) return std::string(w.substr(0, open));
+        if (open != std::string_view::npos && open > 0)
+            return std::string(w.substr(0, open));
     }
     return std::string(w);
 }
 
-bool isFiller(std::string_view w) {
+bool isFiller(std::string_view w)
+{
     return w.empty() || w.front() == '<' || w.front() == '[' || w.front() == '+' || w.front() == '(';
 }
 
@@ -95,35 +99,44 @@ struct PsDeleter {
 };
 using PsPtr = std::unique_ptr<ps_decoder_t, PsDeleter>;
 
-PsPtr makeDecoder(std::vector<std::pair<std::string, std::string>> args) {
+PsPtr makeDecoder(std::vector<std::pair<std::string, std::string>> args)
+{
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, nullptr);
-    if (!config) throw SphinxError("speech engine: cannot create a decoder configuration");
+    if (!config)
+        throw SphinxError("speech engine: cannot create a decoder configuration");
     for (const auto& [k, v] : args) {
         // cmd_ln_set_str_r copies the value; numeric options are parsed here.
         const arg_t* defn = ps_args();
         int type = ARG_STRING;
         for (; defn->name; ++defn)
-            if (k == defn->name) { type = defn->type; break; }
-        if (type & ARG_INTEGER) cmd_ln_set_int_r(config, k.c_str(), std::stol(v));
-        else if (type & ARG_FLOATING) cmd_ln_set_float_r(config, k.c_str(), std::stod(v));
-        else if (type & ARG_BOOLEAN) cmd_ln_set_boolean_r(config, k.c_str(), v == "yes");
-        else cmd_ln_set_str_r(config, k.c_str(), v.c_str());
+            if (k == defn->name) {
+                type = defn->type;
+                break;
+            }
+        if (type & ARG_INTEGER)
+            cmd_ln_set_int_r(config, k.c_str(), std::stol(v));
+        else if (type & ARG_FLOATING)
+            cmd_ln_set_float_r(config, k.c_str(), std::stod(v));
+        else if (type & ARG_BOOLEAN)
+            cmd_ln_set_boolean_r(config, k.c_str(), v == "yes");
+        else
+            cmd_ln_set_str_r(config, k.c_str(), v.c_str());
     }
     ps_decoder_t* ps = ps_init(config);
     cmd_ln_free_r(config);
-    if (!ps) throw SphinxError("speech engine: the decoder could not be initialised");
+    if (!ps)
+        throw SphinxError("speech engine: the decoder could not be initialised");
     return PsPtr(ps);
 }
 
-}  // namespace
+} // namespace
 
 // The 39 phones of the dictionary. Each becomes a one-phone "word" of the
 // rival decoder's free phone loop: whatever the phrases do not explain
 // better than arbitrary phones is rejected.
-constexpr const char* kPhones[] = {"AA", "AE", "AH", "AO", "AW", "AY", "B",  "CH", "D",  "DH",
-                                   "EH", "ER", "EY", "F",  "G",  "HH", "IH", "IY", "JH", "K",
-                                   "L",  "M",  "N",  "NG", "OW", "OY", "P",  "R",  "S",  "SH",
-                                   "T",  "TH", "UH", "UW", "V",  "W",  "Y",  "Z",  "ZH"};
+constexpr const char* kPhones[] = {"AA", "AE", "AH", "AO", "AW", "AY", "B",  "CH", "D", "DH", "EH", "ER", "EY",
+                                   "F",  "G",  "HH", "IH", "IY", "JH", "K",  "L",  "M", "N",  "NG", "OW", "OY",
+                                   "P",  "R",  "S",  "SH", "T",  "TH", "UH", "UW", "V", "W",  "Y",  "Z",  "ZH"};
 constexpr std::string_view kPhonePrefix = "qm.phone.";
 
 struct SphinxDecoder::Impl {
@@ -132,20 +145,20 @@ struct SphinxDecoder::Impl {
     // with two searches: the phrases, and the free phone loop that a phrase
     // must come close to.
     PsPtr ps;
-    std::unique_ptr<EngineWords> engineWords;  // what ps has been given
+    std::unique_ptr<EngineWords> engineWords; // what ps has been given
     bool rival = false;
     static constexpr const char* kLoopSearch = "loop";
     SpeechSegmenter segmenter;
     AcceptancePolicy policy;
     UsualMargin usualMargin;
-    std::unique_ptr<DictionaryFile> dictionary;  // words reach the engine on first use
+    std::unique_ptr<DictionaryFile> dictionary; // words reach the engine on first use
     // Where the engine leaves each decode's acoustic scores (empty path:
     // it does not), and how many utterances it has started, which names
     // the files.
     ScratchDir scores;
     unsigned utterances = 0;
-    std::string failure;  // why the engine failed on a stretch, until reported
-    int longestPhrasePhones = 0;  // of the grammar: how long a stretch may be
+    std::string failure;         // why the engine failed on a stretch, until reported
+    int longestPhrasePhones = 0; // of the grammar: how long a stretch may be
 
     PhraseGrammar grammar;
     std::string searchName;
@@ -164,7 +177,8 @@ struct SphinxDecoder::Impl {
     UtteranceObserver observer;
 
     explicit Impl(DecoderOptions o)
-        : options(std::move(o)), policy(options.acceptance), usualMargin(options.acceptance.usualMargin) {
+        : options(std::move(o)), policy(options.acceptance), usualMargin(options.acceptance.usualMargin)
+    {
         // Plain strings and fopen: std::filesystem would add most of a
         // megabyte of locale code to the Windows program. "/" separates on
         // both systems.
@@ -173,8 +187,8 @@ struct SphinxDecoder::Impl {
         for (const std::string& p : {hmm + "/mdef", dict}) {
             std::FILE* f = std::fopen(p.c_str(), "rb");
             if (!f)
-                throw SphinxError("speech model not found: " + p +
-                                  " is missing (model directory " + options.modelDir + ")");
+                throw SphinxError("speech model not found: " + p + " is missing (model directory " + options.modelDir +
+                                  ")");
             std::fclose(f);
         }
         // The engine's log goes nowhere; a null device by name would not
@@ -242,50 +256,59 @@ struct SphinxDecoder::Impl {
             }
             const int rc = ps_set_fsg(ps.get(), kLoopSearch, fsg);
             fsg_model_free(fsg);
-            if (rc < 0) throw SphinxError("speech engine: the phone loop could not be built");
+            if (rc < 0)
+                throw SphinxError("speech engine: the phone loop could not be built");
         }
     }
 
-    void abandonUtterance() {
+    void abandonUtterance()
+    {
         segmenter.reset();
         earlySamples = 0;
     }
 
     int decideFrames() const { return std::max(1, std::min(options.decideAfterSilenceMs, options.endSilenceMs) / 10); }
 
-    int phoneCount(const std::string& word) {
+    int phoneCount(const std::string& word)
+    {
         const std::string* phones = engineWords->phones(word);
         return phones ? sphinx::phoneCount(*phones) : 0;
     }
 
     // Hands the engine every pronunciation that the dictionary file has for
     // w; false when it has none.
-    bool addFromDictionary(const std::string& w) {
+    bool addFromDictionary(const std::string& w)
+    {
         bool added = false;
         for (const auto& [name, phones] : dictionary->lookup(w))
             added = ps_add_word(ps.get(), name.c_str(), phones.c_str(), FALSE) >= 0 || added;
         return added;
     }
 
-    WordSource fromDictionary() {
+    WordSource fromDictionary()
+    {
         return [this](const std::string& w) { return addFromDictionary(w); };
     }
 
-    void setPhrases(const std::vector<std::string>& list) {
+    void setPhrases(const std::vector<std::string>& list)
+    {
         abandonUtterance();
         grammar = PhraseGrammar(list, *engineWords, fromDictionary());
 
         grammarReady = false;
-        if (grammar.empty()) return;  // nothing can be heard: stay deaf
+        if (grammar.empty())
+            return; // nothing can be heard: stay deaf
 
         fsg_model_t* fsg = grammar.makeFsg(*engineWords, "phrases");
         // The old search goes before the new one is built, so that a large
         // table is not held twice.
-        if (!searchName.empty()) ps_unset_search(ps.get(), searchName.c_str());
+        if (!searchName.empty())
+            ps_unset_search(ps.get(), searchName.c_str());
         searchName = "phrases" + std::to_string(++generation);
         const int rc = ps_set_fsg(ps.get(), searchName.c_str(), fsg);
         fsg_model_free(fsg);
-        if (rc < 0) throw SphinxError("speech engine: the phrase grammar could not be built");
+        if (rc < 0)
+            throw SphinxError("speech engine: the phrase grammar could not be built");
         if (ps_set_search(ps.get(), searchName.c_str()) < 0)
             throw SphinxError("speech engine: the phrase grammar could not be selected");
         grammarReady = true;
@@ -295,7 +318,8 @@ struct SphinxDecoder::Impl {
     // A stretch longer than the longest phrase said slowly is other talk:
     // it is refused without decoding, which is most of what continuous
     // talk costs.
-    void limitLength() {
+    void limitLength()
+    {
         int longest = 0;
         for (const auto& [words, idx] : grammar.byWords()) {
             int phones = 0;
@@ -314,7 +338,8 @@ struct SphinxDecoder::Impl {
     int closingQuietFrames() const { return options.endSilenceMs / 10; }
 
     // What the segmenter knows of the open stretch, before any decoding.
-    StretchEvidence stretchEvidence() const {
+    StretchEvidence stretchEvidence() const
+    {
         StretchEvidence e;
         e.frames = static_cast<int>(segmenter.frames());
         e.quietBefore = segmenter.quietBefore();
@@ -325,10 +350,12 @@ struct SphinxDecoder::Impl {
 
     // With the loop search's result current: the loop's acoustic score and
     // frames over each phrase word, for the margins.
-    void measureLoopOver(StretchEvidence& e) {
+    void measureLoopOver(StretchEvidence& e)
+    {
         std::vector<const Segment*> words;
         for (const Segment& g : e.segments)
-            if (g.phones > 0) words.push_back(&g);
+            if (g.phones > 0)
+                words.push_back(&g);
         std::vector<std::int64_t> loopAscr(words.size(), 0);
         std::vector<int> loopFrames(words.size(), 0);
         for (ps_seg_t* seg = ps_seg_iter(ps.get()); seg; seg = ps_seg_next(seg)) {
@@ -348,17 +375,19 @@ struct SphinxDecoder::Impl {
 
     // Each utterance that the engine starts writes its scores to a file
     // named by its number, once there is a folder for them.
-    void startUtterance() {
+    void startUtterance()
+    {
         ++utterances;
         // The engine refuses to start one whose score file it cannot make.
         if (ps_start_utt(ps.get()) < 0)
-            throw SphinxError(scores.path().empty() ? "speech engine: cannot start listening"
-                                                    : "speech engine: cannot start listening (cannot write in " +
-                                                          scores.path() + ")");
+            throw SphinxError(scores.path().empty()
+                                  ? "speech engine: cannot start listening"
+                                  : "speech engine: cannot start listening (cannot write in " + scores.path() + ")");
     }
 
     // Decodes the whole stretch with the current search; the path score.
-    std::int32_t decode(const std::vector<std::int16_t>& audio) {
+    std::int32_t decode(const std::vector<std::int16_t>& audio)
+    {
         startUtterance();
         // A stretch the engine could not take in, or whose search it could
         // not end, was not heard: it must not pass for speech that matched
@@ -367,7 +396,8 @@ struct SphinxDecoder::Impl {
             ps_end_utt(ps.get());
             throw SphinxError("speech engine: cannot decode the speech");
         }
-        if (ps_end_utt(ps.get()) < 0) throw SphinxError("speech engine: cannot finish decoding the speech");
+        if (ps_end_utt(ps.get()) < 0)
+            throw SphinxError("speech engine: cannot finish decoding the speech");
         std::int32_t score = 0;
         ps_get_hyp(ps.get(), &score);
         return score;
@@ -375,7 +405,8 @@ struct SphinxDecoder::Impl {
 
     // The loop's score on the audio that the phrase search just decoded:
     // from the scores the engine left, when it could, else from the audio.
-    std::int32_t decodeLoop(const std::vector<std::int16_t>& audio) {
+    std::int32_t decodeLoop(const std::vector<std::int16_t>& audio)
+    {
         const std::size_t frames = audio.size() / SpeechSegmenter::kFrame + 1;
         std::FILE* in = nullptr;
         if (!scores.path().empty() && frames < static_cast<std::size_t>(options.sharedScoreFrames)) {
@@ -383,11 +414,13 @@ struct SphinxDecoder::Impl {
             std::snprintf(name, sizeof name, "%09u", utterances - 1);
             in = std::fopen((scores.path() + "/" + name + ".sen").c_str(), "rb");
         }
-        if (!in) return decode(audio);
-        ++utterances;  // the engine starts one of its own for it
+        if (!in)
+            return decode(audio);
+        ++utterances; // the engine starts one of its own for it
         const int read = ps_decode_senscr(ps.get(), in);
         std::fclose(in);
-        if (read <= 0) return decode(audio);
+        if (read <= 0)
+            return decode(audio);
         std::int32_t score = 0;
         ps_get_hyp(ps.get(), &score);
         return score;
@@ -397,7 +430,8 @@ struct SphinxDecoder::Impl {
     // phrase passed the rules on its own path. A stretch the engine fails
     // on is refused, so that what speech-started began still ends; the
     // cause reaches the caller once the audio in hand has been taken in.
-    StretchEvidence measure(std::vector<std::int16_t> level, const StretchEvidence& stretch) {
+    StretchEvidence measure(std::vector<std::int16_t> level, const StretchEvidence& stretch)
+    {
         try {
             return measureOrThrow(std::move(level), stretch);
         } catch (const SphinxError& e) {
@@ -408,7 +442,8 @@ struct SphinxDecoder::Impl {
         }
     }
 
-    StretchEvidence measureOrThrow(std::vector<std::int16_t> level, const StretchEvidence& stretch) {
+    StretchEvidence measureOrThrow(std::vector<std::int16_t> level, const StretchEvidence& stretch)
+    {
         // The folder for the engine's scores is made again if a cleaner of
         // old temporary files took it; what the engine made of the speech
         // stays on disk no longer than the decision takes. The engine writes
@@ -416,17 +451,20 @@ struct SphinxDecoder::Impl {
         // our own private folder may stand there.
         struct ScoresForOneDecision {
             ScratchDir& dir;
-            explicit ScoresForOneDecision(ScratchDir& d) : dir(d) {
+            explicit ScoresForOneDecision(ScratchDir& d) : dir(d)
+            {
                 if (!dir.path().empty() && !dir.ensure())
                     throw SphinxError("speech engine: cannot keep its work in " + dir.path() +
                                       ": the folder is gone and cannot be made again, or is not this user's own");
             }
             ~ScoresForOneDecision() { dir.clear(); }
         } scoresForOneDecision{scores};
-        if (options.noiseReduction.overSubtraction > 0) reduceNoise(level, segmenter.quietLead(), options.noiseReduction);
+        if (options.noiseReduction.overSubtraction > 0)
+            reduceNoise(level, segmenter.quietLead(), options.noiseReduction);
         normaliseLevel(level, options.loudestDb, options.noiseBelowDb);
         StretchEvidence r = hear(level, stretch);
-        if (!r.rivalHeard) return r;
+        if (!r.rivalHeard)
+            return r;
         // Where the 10 ms frames fall on the speech moves the margins by a
         // few points: said again, the same command could land either side
         // of a limit. A close call is measured again on frames shifted by a
@@ -437,7 +475,8 @@ struct SphinxDecoder::Impl {
             for (std::size_t quarter = 1; quarter < 4; ++quarter) {
                 const std::size_t skip = std::min(quarter * SpeechSegmenter::kFrame / 4, level.size());
                 const StretchEvidence again = hear({level.begin() + std::ptrdiff_t(skip), level.end()}, stretch);
-                if (!again.rivalHeard || again.words != r.words) continue;
+                if (!again.rivalHeard || again.words != r.words)
+                    continue;
                 perFrame += again.marginPerFrame;
                 worstWord += again.worstWordMargin;
                 ++n;
@@ -451,7 +490,8 @@ struct SphinxDecoder::Impl {
 
     // Decodes a prepared stretch and measures its best path; when the
     // phrase passes the rules on that path, hears it with the loop too.
-    StretchEvidence hear(const std::vector<std::int16_t>& level, const StretchEvidence& stretch) {
+    StretchEvidence hear(const std::vector<std::int16_t>& level, const StretchEvidence& stretch)
+    {
         StretchEvidence r = stretch;
         r.score = decode(level);
         const char* hyp = ps_get_hyp(ps.get(), &r.score);
@@ -469,7 +509,8 @@ struct SphinxDecoder::Impl {
                 r.phones += g.phones;
                 r.phraseFrames += g.endFrame - g.startFrame + 1;
                 r.phraseAscr += g.ascr;
-                if (!words.empty()) words += ' ';
+                if (!words.empty())
+                    words += ' ';
                 words += w;
             }
             r.segments.push_back(std::move(g));
@@ -479,7 +520,8 @@ struct SphinxDecoder::Impl {
         r.phraseIndex = grammar.indexOfWords(words);
         r.decoded = true;
         if (rival && !policy.judge(r).refused()) {
-            if (ps_set_search(ps.get(), kLoopSearch) < 0) throw SphinxError("speech engine: the phone loop is missing");
+            if (ps_set_search(ps.get(), kLoopSearch) < 0)
+                throw SphinxError("speech engine: the phone loop is missing");
             r.rivalScore = decodeLoop(level);
             measureLoopOver(r);
             if (ps_set_search(ps.get(), searchName.c_str()) < 0)
@@ -496,31 +538,37 @@ struct SphinxDecoder::Impl {
     // before that quiet has been heard.
     // Samples of a stretch ending in trailingQuiet quiet frames that come
     // before the point where it is judged.
-    std::size_t decidedLength(std::size_t samples, int trailingQuiet) const {
+    std::size_t decidedLength(std::size_t samples, int trailingQuiet) const
+    {
         const std::size_t drop = std::size_t(std::max(0, trailingQuiet - decideFrames())) * SpeechSegmenter::kFrame;
         return samples > drop ? samples - drop : 0;
     }
 
-    std::vector<std::int16_t> judgedAudio(const std::vector<std::int16_t>& audio, int trailingQuiet) const {
+    std::vector<std::int16_t> judgedAudio(const std::vector<std::int16_t>& audio, int trailingQuiet) const
+    {
         const std::size_t keep = decidedLength(audio.size(), trailingQuiet);
-        const std::size_t confirm =
-            std::size_t(std::max(0, segmenter.endSilenceFrames() - decideFrames())) * SpeechSegmenter::kFrame;
+        const std::size_t confirm = std::size_t(std::max(0, segmenter.endSilenceFrames() - decideFrames())) *
+                                    SpeechSegmenter::kFrame;
         const std::size_t pad = std::min({confirm, segmenter.quietLead(), keep});
         std::vector<std::int16_t> out(audio.begin(), audio.begin() + std::ptrdiff_t(keep));
         out.insert(out.end(), audio.begin(), audio.begin() + std::ptrdiff_t(pad));
         return out;
     }
 
-    void closeUtterance(const std::vector<std::int16_t>& audio, int trailingQuiet) {
+    void closeUtterance(const std::vector<std::int16_t>& audio, int trailingQuiet)
+    {
         const StretchEvidence stretch = stretchEvidence();
         UtteranceReport r;
         StretchEvidence& evidence = r;
         // The rules on the stretch alone first: most of continuous talk is
         // refused there, before any decoding.
-        if (policy.judge(stretch, usualMargin.limit()).refused()) evidence = stretch;
+        if (policy.judge(stretch, usualMargin.limit()).refused())
+            evidence = stretch;
         // The early evidence stands when no speech came after it.
-        else if (earlySamples == decidedLength(audio.size(), trailingQuiet)) evidence = std::move(early);
-        else evidence = measure(judgedAudio(audio, trailingQuiet), stretch);
+        else if (earlySamples == decidedLength(audio.size(), trailingQuiet))
+            evidence = std::move(early);
+        else
+            evidence = measure(judgedAudio(audio, trailingQuiet), stretch);
         earlySamples = 0;
         r.frames = stretch.frames;
         r.quietBefore = stretch.quietBefore;
@@ -529,19 +577,23 @@ struct SphinxDecoder::Impl {
         r.rejectedBy = verdict.refused() ? verdict.refusedBy->refusal : "";
         r.refusingRule = verdict.refused() ? verdict.refusedBy->name : "";
         // Learnt from final verdicts only: an early one may be heard again.
-        if (AcceptancePolicy::teachesUsualMargin(r, verdict)) usualMargin.learn(r.marginPerFrame);
+        if (AcceptancePolicy::teachesUsualMargin(r, verdict))
+            usualMargin.learn(r.marginPerFrame);
         r.endSample = consumed;
-        if (observer) observer(r);
+        if (observer)
+            observer(r);
         // Every stretch began with speech-started; a refused one ends it too.
         if (r.accepted) {
             const auto idx = static_cast<std::size_t>(r.phraseIndex);
-            if (phraseAccepted) phraseAccepted(idx, grammar.text(idx));
+            if (phraseAccepted)
+                phraseAccepted(idx, grammar.text(idx));
         } else if (phraseRefused) {
             phraseRefused();
         }
     }
 
-    void process(const std::int16_t* pcm, std::size_t count) {
+    void process(const std::int16_t* pcm, std::size_t count)
+    {
         if (!grammarReady) {
             consumed += count;
             return;
@@ -554,7 +606,8 @@ struct SphinxDecoder::Impl {
             segmenter.process(
                 pcm, n,
                 [this] {
-                    if (speechStarted) speechStarted();
+                    if (speechStarted)
+                        speechStarted();
                 },
                 [this](const std::vector<std::int16_t>& audio) { closeUtterance(audio, segmenter.closingQuiet()); });
             // Judged as soon as the speech has been followed by enough
@@ -572,15 +625,19 @@ struct SphinxDecoder::Impl {
         throwFailure();
     }
 
-    void finish() {
-        if (!grammarReady) return;
+    void finish()
+    {
+        if (!grammarReady)
+            return;
         const int trailingQuiet = segmenter.quietRun();
         segmenter.finish([&](const std::vector<std::int16_t>& audio) { closeUtterance(audio, trailingQuiet); });
         throwFailure();
     }
 
-    void throwFailure() {
-        if (failure.empty()) return;
+    void throwFailure()
+    {
+        if (failure.empty())
+            return;
         const std::string what = std::move(failure);
         failure.clear();
         throw SphinxError(what);
@@ -590,12 +647,15 @@ struct SphinxDecoder::Impl {
 SphinxDecoder::SphinxDecoder(DecoderOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 
 SphinxDecoder::SphinxDecoder(const std::vector<std::string>& phrases, DecoderOptions options)
-    : SphinxDecoder(std::move(options)) {
+    : SphinxDecoder(std::move(options))
+{
     setPhrases(phrases);
 }
 
-SphinxDecoder::~SphinxDecoder() {
-    if (impl_) impl_->abandonUtterance();
+SphinxDecoder::~SphinxDecoder()
+{
+    if (impl_)
+        impl_->abandonUtterance();
 }
 
 void SphinxDecoder::setPhrases(const std::vector<std::string>& phrases) { impl_->setPhrases(phrases); }
@@ -604,7 +664,8 @@ const std::vector<std::string>& SphinxDecoder::unknownWords() const { return imp
 const std::vector<std::string>& SphinxDecoder::longPhrases() const { return impl_->grammar.tooLong(); }
 std::size_t SphinxDecoder::hearablePhraseCount() const { return impl_->grammar.hearable(); }
 
-int SphinxDecoder::phraseIndexOf(const std::string& spoken) const {
+int SphinxDecoder::phraseIndexOf(const std::string& spoken) const
+{
     return impl_->grammar.indexOfText(spoken, *impl_->engineWords, impl_->fromDictionary());
 }
 void SphinxDecoder::onSpeechStarted(SpeechStarted cb) { impl_->speechStarted = std::move(cb); }
@@ -619,4 +680,4 @@ void SphinxDecoder::reset() { impl_->abandonUtterance(); }
 bool SphinxDecoder::inSpeech() const { return impl_->segmenter.inSpeech(); }
 std::uint64_t SphinxDecoder::samplesConsumed() const { return impl_->consumed; }
 
-}  // namespace qm::sphinx
+} // namespace qm::sphinx

@@ -81,9 +81,9 @@ DecoderOptions defaultDecoderOptions();
 // diagnostics.
 struct UtteranceReport : StretchEvidence {
     bool accepted = false;
-    std::uint64_t endSample = 0;  // stream position when the utterance closed
-    const char* rejectedBy = "";  // which check refused an otherwise complete phrase
-    const char* refusingRule = "";  // the name of the rule that refused ("" when accepted)
+    std::uint64_t endSample = 0;   // stream position when the utterance closed
+    const char* rejectedBy = "";   // which check refused an otherwise complete phrase
+    const char* refusingRule = ""; // the name of the rule that refused ("" when accepted)
 };
 
 class SphinxDecoder {
@@ -96,8 +96,7 @@ public:
     // Loads the acoustic model and dictionary (the slow part, done once).
     // Throws SphinxError naming the missing file.
     explicit SphinxDecoder(DecoderOptions options = defaultDecoderOptions());
-    SphinxDecoder(const std::vector<std::string>& phrases,
-                  DecoderOptions options = defaultDecoderOptions());
+    SphinxDecoder(const std::vector<std::string>& phrases, DecoderOptions options = defaultDecoderOptions());
     ~SphinxDecoder();
     SphinxDecoder(const SphinxDecoder&) = delete;
     SphinxDecoder& operator=(const SphinxDecoder&) = delete;
@@ -108,7 +107,7 @@ public:
     void setPhrases(const std::vector<std::string>& phrases);
 
     const std::vector<std::string>& unheardPhrases() const;
-    const std::vector<std::string>& unknownWords() const;  // lower case, file order
+    const std::vector<std::string>& unknownWords() const; // lower case, file order
     // Phrases left out for having more than PhraseGrammar::kMaxWords words.
     const std::vector<std::string>& longPhrases() const;
     std::size_t hearablePhraseCount() const;
@@ -139,4 +138,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace qm::sphinx
+} // namespace qm::sphinx

@@ -11,10 +11,12 @@ namespace {
 
 // Every utterance the engine decided on, for the --verbose log: what it heard
 // with its score, or why it let it pass.
-void logUtterance(const sphinx::UtteranceReport& r) {
-    if (!eventLogEnabled()) return;
-    const std::string score = "(score " + std::to_string(r.score) + ", " + std::to_string(r.frames) + " frames, margin " +
-                              std::to_string(r.marginPerFrame) + ")";
+void logUtterance(const sphinx::UtteranceReport& r)
+{
+    if (!eventLogEnabled())
+        return;
+    const std::string score = "(score " + std::to_string(r.score) + ", " + std::to_string(r.frames) +
+                              " frames, margin " + std::to_string(r.marginPerFrame) + ")";
     if (r.accepted)
         logEvent("heard " + logQuoted(r.words) + " " + score);
     else if (*r.rejectedBy)
@@ -25,30 +27,36 @@ void logUtterance(const sphinx::UtteranceReport& r) {
         logEvent("ignored " + logQuoted(r.words) + " " + score + ": not a phrase of the word list");
 }
 
-}  // namespace
+} // namespace
 
 SphinxRecognizer::SphinxRecognizer(std::string modelDir, std::string adaptation)
-    : modelDir_(std::move(modelDir)), adaptation_(std::move(adaptation)) {}
+    : modelDir_(std::move(modelDir)), adaptation_(std::move(adaptation))
+{}
 
 SphinxRecognizer::~SphinxRecognizer() = default;
 
-void SphinxRecognizer::Deactivate() {
+void SphinxRecognizer::Deactivate()
+{
     active_ = false;
     // Half an utterance heard before deactivation must not complete with the
     // first audio after reactivation.
-    if (decoder_) decoder_->reset();
+    if (decoder_)
+        decoder_->reset();
 }
 
-void SphinxRecognizer::GrammarFromFile(const std::string& path) {
+void SphinxRecognizer::GrammarFromFile(const std::string& path)
+{
     std::vector<std::string> phrases = ReadGrammarPhrases(path);
     try {
         if (!decoder_) {
             auto options = sphinx::defaultDecoderOptions();
             options.modelDir = modelDir_;
-            if (!adaptation_.empty()) options.engineArgs.emplace_back("-mllr", adaptation_);
+            if (!adaptation_.empty())
+                options.engineArgs.emplace_back("-mllr", adaptation_);
             decoder_ = std::make_unique<sphinx::SphinxDecoder>(options);
             decoder_->onSpeechStarted([this] {
-                if (events_.PhraseStart) events_.PhraseStart(0, 0);
+                if (events_.PhraseStart)
+                    events_.PhraseStart(0, 0);
             });
             decoder_->onUtterance([](const sphinx::UtteranceReport& r) { logUtterance(r); });
             decoder_->onPhraseAccepted([this](std::size_t, const std::string& phrase) { finishPhrase(phrase); });
@@ -64,14 +72,19 @@ void SphinxRecognizer::GrammarFromFile(const std::string& path) {
     }
 }
 
-void SphinxRecognizer::Activate() {
-    if (!loaded_) throw RecognizerError("cannot listen: no grammar has been loaded");
-    if (!active_) decoder_->reset();
+void SphinxRecognizer::Activate()
+{
+    if (!loaded_)
+        throw RecognizerError("cannot listen: no grammar has been loaded");
+    if (!active_)
+        decoder_->reset();
     active_ = true;
 }
 
-void SphinxRecognizer::feed(const std::int16_t* pcm, std::size_t count) {
-    if (!active_ || count == 0) return;
+void SphinxRecognizer::feed(const std::int16_t* pcm, std::size_t count)
+{
+    if (!active_ || count == 0)
+        return;
     try {
         decoder_->process(pcm, count);
     } catch (const sphinx::SphinxError& e) {
@@ -79,8 +92,10 @@ void SphinxRecognizer::feed(const std::int16_t* pcm, std::size_t count) {
     }
 }
 
-void SphinxRecognizer::finish() {
-    if (!active_) return;
+void SphinxRecognizer::finish()
+{
+    if (!active_)
+        return;
     try {
         decoder_->finish();
     } catch (const sphinx::SphinxError& e) {
@@ -88,28 +103,35 @@ void SphinxRecognizer::finish() {
     }
 }
 
-void SphinxRecognizer::abandon() {
-    if (!decoder_ || !decoder_->inSpeech()) return;
+void SphinxRecognizer::abandon()
+{
+    if (!decoder_ || !decoder_->inSpeech())
+        return;
     decoder_->reset();
     finishPhrase(std::string());
 }
 
-void SphinxRecognizer::finishPhrase(const std::string& phrase) {
-    if (events_.PhraseFinish) events_.PhraseFinish(0, 0, 0, 0, 0, phrase, std::string(), 0);
+void SphinxRecognizer::finishPhrase(const std::string& phrase)
+{
+    if (events_.PhraseFinish)
+        events_.PhraseFinish(0, 0, 0, 0, 0, phrase, std::string(), 0);
 }
 
-const std::vector<std::string>& SphinxRecognizer::unheardPhrases() const {
+const std::vector<std::string>& SphinxRecognizer::unheardPhrases() const
+{
     return decoder_ ? decoder_->unheardPhrases() : none_;
 }
 
-const std::vector<std::string>& SphinxRecognizer::unknownWords() const {
+const std::vector<std::string>& SphinxRecognizer::unknownWords() const
+{
     return decoder_ ? decoder_->unknownWords() : none_;
 }
 
-const std::vector<std::string>& SphinxRecognizer::longPhrases() const {
+const std::vector<std::string>& SphinxRecognizer::longPhrases() const
+{
     return decoder_ ? decoder_->longPhrases() : none_;
 }
 
 std::uint64_t SphinxRecognizer::samplesConsumed() const { return decoder_ ? decoder_->samplesConsumed() : 0; }
 
-}  // namespace qm
+} // namespace qm

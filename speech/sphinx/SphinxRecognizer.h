@@ -61,4 +61,4 @@ private:
     std::vector<std::string> none_;
 };
 
-}  // namespace qm
+} // namespace qm

@@ -7,13 +7,15 @@
 
 namespace qm::sphinx {
 
-void measurePath(StretchEvidence& e) {
+void measurePath(StretchEvidence& e)
+{
     const Segment* first = nullptr;
     const Segment* last = nullptr;
     e.phraseWords = 0;
     for (const Segment& g : e.segments)
         if (g.phones > 0) {
-            if (!first) first = &g;
+            if (!first)
+                first = &g;
             last = &g;
             ++e.phraseWords;
         }
@@ -26,19 +28,24 @@ void measurePath(StretchEvidence& e) {
         e.framesBeforeWords = first->startFrame;
         e.framesAfterWords = e.segments.back().endFrame - last->endFrame;
         std::int64_t leadAscr = 0;
-        for (const Segment* g = e.segments.data(); g != first; ++g) leadAscr += g->ascr;
-        if (e.framesBeforeWords > 0) e.leadScorePerFrame = int(leadAscr / e.framesBeforeWords);
+        for (const Segment* g = e.segments.data(); g != first; ++g)
+            leadAscr += g->ascr;
+        if (e.framesBeforeWords > 0)
+            e.leadScorePerFrame = int(leadAscr / e.framesBeforeWords);
         for (const Segment* g = first + 1; g < last; ++g)
             if (g->phones == 0)
                 e.pauseScorePerFrame = std::min(e.pauseScorePerFrame, int(g->ascr / (g->endFrame - g->startFrame + 1)));
     }
-    if (e.phraseFrames > 0) e.phraseAscrPerFrame = e.phraseAscr / e.phraseFrames;
+    if (e.phraseFrames > 0)
+        e.phraseAscrPerFrame = e.phraseAscr / e.phraseFrames;
 }
 
-void measureLoop(StretchEvidence& e, const std::vector<std::int64_t>& loopAscr, const std::vector<int>& loopFrames) {
+void measureLoop(StretchEvidence& e, const std::vector<std::int64_t>& loopAscr, const std::vector<int>& loopFrames)
+{
     std::vector<const Segment*> words;
     for (const Segment& g : e.segments)
-        if (g.phones > 0) words.push_back(&g);
+        if (g.phones > 0)
+            words.push_back(&g);
     int worst = 0;
     std::int64_t allAscr = 0, allFrames = 0;
     for (std::size_t k = 0; k < words.size() && k < loopAscr.size(); ++k) {
@@ -49,7 +56,8 @@ void measureLoop(StretchEvidence& e, const std::vector<std::int64_t>& loopAscr, 
     for (std::size_t k = 0; k < words.size() && k < loopAscr.size(); ++k) {
         const int frames = words[k]->endFrame - words[k]->startFrame + 1;
         const int m = loopFrames[k] > 0 ? int(words[k]->ascr / frames - loopAscr[k] / loopFrames[k]) : 0;
-        if (k == 0 || m < worst) worst = m;
+        if (k == 0 || m < worst)
+            worst = m;
     }
     e.worstWordMargin = worst;
     // Per frame of the phrase's own words: the silence around them scores
@@ -58,17 +66,21 @@ void measureLoop(StretchEvidence& e, const std::vector<std::int64_t>& loopAscr, 
     e.rivalHeard = true;
 }
 
-const char* evidenceHeader() {
-    return "frames\tquiet_before\tclosing_quiet_frames\tlongest_phrase_phones\tengine_failed\tdecoded\twords\tphrase_index\tscore\tphrase_frames\tphrase_ascr\t"
+const char* evidenceHeader()
+{
+    return "frames\tquiet_before\tclosing_quiet_frames\tlongest_phrase_phones\tengine_failed\tdecoded\twords\tphrase_"
+           "index\tscore\tphrase_frames\tphrase_ascr\t"
            "phones\tphrase_words\tposterior\tedge_frames_per_phone\tinner_frames_per_phone\tframes_before_words\t"
            "frames_after_words\tlead_score_per_frame\tpause_score_per_frame\trival_heard\trival_score\t"
            "margin_per_frame\tworst_word_margin\tloop_ascr_per_frame\tmeasured_again\tsegments";
 }
 
-std::string evidenceLine(const StretchEvidence& e) {
+std::string evidenceLine(const StretchEvidence& e)
+{
     std::string segs;
     for (const Segment& g : e.segments) {
-        if (!segs.empty()) segs += ' ';
+        if (!segs.empty())
+            segs += ' ';
         segs += g.word + ':' + std::to_string(g.startFrame) + '-' + std::to_string(g.endFrame) + ':' +
                 std::to_string(g.ascr) + ':' + std::to_string(g.phones);
     }
@@ -77,27 +89,29 @@ std::string evidenceLine(const StretchEvidence& e) {
     std::snprintf(edge, sizeof edge, "%.17g", e.edgeFramesPerPhone);
     std::snprintf(inner, sizeof inner, "%.17g", e.innerFramesPerPhone);
     std::ostringstream out;
-    out << e.frames << '\t' << e.quietBefore << '\t' << e.closingQuietFrames << '\t' << e.longestPhrasePhones
-        << '\t' << e.engineFailed << '\t' << e.decoded << '\t'
-        << (e.words.empty() ? "-" : e.words) << '\t' << e.phraseIndex << '\t' << e.score << '\t' << e.phraseFrames
-        << '\t' << e.phraseAscr << '\t' << e.phones << '\t' << e.phraseWords << '\t' << e.posterior << '\t' << edge
-        << '\t' << inner << '\t' << e.framesBeforeWords << '\t' << e.framesAfterWords << '\t'
-        << e.leadScorePerFrame << '\t' << e.pauseScorePerFrame << '\t' << e.rivalHeard << '\t' << e.rivalScore
-        << '\t' << e.marginPerFrame << '\t' << e.worstWordMargin << '\t' << e.loopAscrPerFrame << '\t'
-        << e.measuredAgain << '\t' << (segs.empty() ? "-" : segs);
+    out << e.frames << '\t' << e.quietBefore << '\t' << e.closingQuietFrames << '\t' << e.longestPhrasePhones << '\t'
+        << e.engineFailed << '\t' << e.decoded << '\t' << (e.words.empty() ? "-" : e.words) << '\t' << e.phraseIndex
+        << '\t' << e.score << '\t' << e.phraseFrames << '\t' << e.phraseAscr << '\t' << e.phones << '\t'
+        << e.phraseWords << '\t' << e.posterior << '\t' << edge << '\t' << inner << '\t' << e.framesBeforeWords << '\t'
+        << e.framesAfterWords << '\t' << e.leadScorePerFrame << '\t' << e.pauseScorePerFrame << '\t' << e.rivalHeard
+        << '\t' << e.rivalScore << '\t' << e.marginPerFrame << '\t' << e.worstWordMargin << '\t' << e.loopAscrPerFrame
+        << '\t' << e.measuredAgain << '\t' << (segs.empty() ? "-" : segs);
     return out.str();
 }
 
-bool parseEvidenceLine(const std::string& line, StretchEvidence& e) {
+bool parseEvidenceLine(const std::string& line, StretchEvidence& e)
+{
     std::vector<std::string> f;
     std::size_t at = 0;
     while (true) {
         const std::size_t tab = line.find('\t', at);
         f.push_back(line.substr(at, tab == std::string::npos ? std::string::npos : tab - at));
-        if (tab == std::string::npos) break;
+        if (tab == std::string::npos)
+            break;
         at = tab + 1;
     }
-    if (f.size() != 27) return false;
+    if (f.size() != 27)
+        return false;
     try {
         std::size_t i = 0;
         auto integer = [&] { return std::stoi(f[i++]); };
@@ -135,16 +149,20 @@ bool parseEvidenceLine(const std::string& line, StretchEvidence& e) {
             for (std::string s; segs >> s;) {
                 // word:first-last:ascr:phones, read from the right.
                 const std::size_t c3 = s.rfind(':');
-                if (c3 == std::string::npos || c3 == 0) return false;
+                if (c3 == std::string::npos || c3 == 0)
+                    return false;
                 const std::size_t c2 = s.rfind(':', c3 - 1);
-                if (c2 == std::string::npos || c2 == 0) return false;
+                if (c2 == std::string::npos || c2 == 0)
+                    return false;
                 const std::size_t c1 = s.rfind(':', c2 - 1);
-                if (c1 == std::string::npos) return false;
+                if (c1 == std::string::npos)
+                    return false;
                 Segment g;
                 g.word = s.substr(0, c1);
                 const std::string range = s.substr(c1 + 1, c2 - c1 - 1);
                 const std::size_t dash = range.find('-', 1);
-                if (dash == std::string::npos) return false;
+                if (dash == std::string::npos)
+                    return false;
                 g.startFrame = std::stoi(range.substr(0, dash));
                 g.endFrame = std::stoi(range.substr(dash + 1));
                 g.ascr = std::stoi(s.substr(c2 + 1, c3 - c2 - 1));
@@ -158,4 +176,4 @@ bool parseEvidenceLine(const std::string& line, StretchEvidence& e) {
     return true;
 }
 
-}  // namespace qm::sphinx
+} // namespace qm::sphinx

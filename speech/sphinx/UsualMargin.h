@@ -15,10 +15,10 @@
 namespace qm::sphinx {
 
 struct UsualMarginOptions {
-    std::size_t after = 0;   // margins known before any limit is set (0: never)
-    std::size_t of = 20;     // the last this many margins make the usual one
-    int below = 20;          // the limit lies this far below their median
-    int strictest = -8;      // and never above this
+    std::size_t after = 0; // margins known before any limit is set (0: never)
+    std::size_t of = 20;   // the last this many margins make the usual one
+    int below = 20;        // the limit lies this far below their median
+    int strictest = -8;    // and never above this
 };
 
 class UsualMargin {
@@ -40,4 +40,4 @@ private:
     std::deque<int> recent_;
 };
 
-}  // namespace qm::sphinx
+} // namespace qm::sphinx

@@ -16,7 +16,7 @@ namespace qm {
 class WaveInCapture : public AudioCapture {
 public:
     WaveInCapture();
-    ~WaveInCapture() override;  // stops
+    ~WaveInCapture() override; // stops
     WaveInCapture(const WaveInCapture&) = delete;
     WaveInCapture& operator=(const WaveInCapture&) = delete;
 
@@ -36,4 +36,4 @@ private:
     std::thread thread_;
 };
 
-}  // namespace qm
+} // namespace qm

@@ -87,8 +87,8 @@ int main(int argc, char** argv)
     std::mt19937 rng(seed);
     // A kill is no power cut: what is on disk is what the process wrote, so a
     // memory file system, where flushing costs nothing, tests the same order.
-    const std::filesystem::path base =
-        std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    const std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm"
+                                                                           : std::filesystem::temp_directory_path();
     const auto dir = base / ("qm-crash-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::uniform_int_distribution<int> delayUs(0, 20000);

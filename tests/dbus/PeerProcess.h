@@ -40,8 +40,8 @@ public:
                 return;
             }
         }
-        ADD_FAILURE() << "peer " << args.join(' ').toStdString() << " did not start: "
-                      << process_.readAllStandardError().toStdString();
+        ADD_FAILURE() << "peer " << args.join(' ').toStdString()
+                      << " did not start: " << process_.readAllStandardError().toStdString();
     }
 
     ~PeerProcess()
@@ -93,5 +93,8 @@ private:
 // Readable failures for the recorded calls.
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& list, std::ostream* os) { *os << '[' << list.join(QStringLiteral(", ")).toStdString() << ']'; }
+inline void PrintTo(const QStringList& list, std::ostream* os)
+{
+    *os << '[' << list.join(QStringLiteral(", ")).toStdString() << ']';
+}
 QT_END_NAMESPACE

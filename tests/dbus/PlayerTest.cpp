@@ -18,7 +18,7 @@ const QString kAnotherPlayer = QStringLiteral("org.mpris.MediaPlayer2.another");
 
 // Every code the player understands, and more that it must ignore.
 const int32_t kAllCodes[] = {40045, 40046, 40048, 40044, 40058, 40059, 40148, 40144, 40001,
-                             0, -1, 40047, 40147, 40157, 40060, 40049, 140045};
+                             0,     -1,    40047, 40147, 40157, 40060, 40049, 140045};
 
 std::unique_ptr<PeerProcess> startPlayer(const QString& busName)
 {
@@ -133,11 +133,8 @@ struct ChoiceCase {
 TEST(DesktopPlayer, CommandsGoToThePlayingPlayerElseTheFirstByName)
 {
     const ChoiceCase cases[] = {
-        {"Paused", "Playing", false},
-        {"Playing", "Stopped", true},
-        {"Paused", "Stopped", true},
-        {"Stopped", "Paused", true},
-        {"Playing", "Playing", true},
+        {"Paused", "Playing", false}, {"Playing", "Stopped", true}, {"Paused", "Stopped", true},
+        {"Stopped", "Paused", true},  {"Playing", "Playing", true},
     };
     // The bus lists names in no promised order, so both orders of arrival are
     // tried: whichever the bus lists first, the choice is by name.

@@ -71,11 +71,11 @@ struct SpokenCommands {
     RequestQueue requests{[this](std::function<void()> event) {
         QMetaObject::invokeMethod(&answers, std::move(event), Qt::QueuedConnection);
     }};
-    DispatchContext ctx{{l1, l2, l3}, image, windows, desktop, DesktopPlayer(), session, requests,
-                        [this](const std::string& text) {
-                            toldOnThisThread = toldOnThisThread && QThread::currentThread() == qApp->thread();
-                            events.push_back("told " + text);
-                        }};
+    DispatchContext ctx{
+        {l1, l2, l3}, image, windows, desktop, DesktopPlayer(), session, requests, [this](const std::string& text) {
+            toldOnThisThread = toldOnThisThread && QThread::currentThread() == qApp->thread();
+            events.push_back("told " + text);
+        }};
 };
 
 std::unique_ptr<PeerProcess> startPlayer(const QString& busName)

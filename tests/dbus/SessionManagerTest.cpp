@@ -52,10 +52,11 @@ INSTANTIATE_TEST_SUITE_P(
         ManagerCase{"gnome", "org.gnome.SessionManager", {"Logout 1", "Shutdown", "Reboot", "Shutdown"}},
         ManagerCase{"kde", "org.kde.Shutdown", {"logout", "logoutAndShutdown", "logoutAndReboot", "logoutAndShutdown"}},
         // Older Plasma: logout(confirm no, log out / halt / reboot, default mode).
-        ManagerCase{"ksmserver", "org.kde.ksmserver",
-                    {"logout 0 0 -1", "logout 0 2 -1", "logout 0 1 -1", "logout 0 2 -1"}},
+        ManagerCase{
+            "ksmserver", "org.kde.ksmserver", {"logout 0 0 -1", "logout 0 2 -1", "logout 0 1 -1", "logout 0 2 -1"}},
         // No dialog, saving allowed.
-        ManagerCase{"xfce", "org.xfce.SessionManager",
+        ManagerCase{"xfce",
+                    "org.xfce.SessionManager",
                     {"Logout false true", "Shutdown true", "Restart true", "Shutdown true"}}),
     [](const testing::TestParamInfo<ManagerCase>& info) { return std::string(info.param.desktop); });
 

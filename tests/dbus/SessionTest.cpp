@@ -21,11 +21,10 @@ const QString kLogin1 = QStringLiteral("org.freedesktop.login1");
 
 QString busId(const QDBusConnection& bus)
 {
-    const QDBusMessage reply = bus.call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-                                                                       QStringLiteral("/org/freedesktop/DBus"),
-                                                                       QStringLiteral("org.freedesktop.DBus"),
-                                                                       QStringLiteral("GetId")),
-                                        QDBus::Block, 5000);
+    const QDBusMessage reply = bus.call(
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")),
+        QDBus::Block, 5000);
     return reply.arguments().isEmpty() ? QString() : reply.arguments().constFirst().toString();
 }
 
@@ -98,10 +97,10 @@ TEST_F(DesktopSessionTest, ShutDownAndPowerOffPowerOffAndRestartReboots)
 
 struct LogOffCase {
     const char* name;
-    bool pidKnown;                           // logind finds our pid in session "7"
-    std::optional<QByteArray> xdgSessionId;  // the inherited variable
-    const char* autoSession;                 // logind's session for "auto", "" for none
-    const char* terminated;                  // nullptr: nothing is terminated
+    bool pidKnown;                          // logind finds our pid in session "7"
+    std::optional<QByteArray> xdgSessionId; // the inherited variable
+    const char* autoSession;                // logind's session for "auto", "" for none
+    const char* terminated;                 // nullptr: nothing is terminated
 };
 
 TEST_F(DesktopSessionTest, LogOffTerminatesTheProgramsOwnSession)
@@ -139,9 +138,9 @@ TEST_F(DesktopSessionTest, RefusedRequestsAreAskedOnceAndPassSilently)
     // Silent for the user, but the caller learns why, for the log.
     for (int32_t option : {0, 1, 2, 8})
         EXPECT_NE(session.ExitWindows(option), "") << option;
-    EXPECT_EQ(login1_->calls(), (QStringList{QStringLiteral("GetSessionByPID %1").arg(::getpid()),
-                                             "TerminateSession c3", "PowerOff non-interactive",
-                                             "Reboot non-interactive", "PowerOff non-interactive"}));
+    EXPECT_EQ(login1_->calls(),
+              (QStringList{QStringLiteral("GetSessionByPID %1").arg(::getpid()), "TerminateSession c3",
+                           "PowerOff non-interactive", "Reboot non-interactive", "PowerOff non-interactive"}));
 
     // With logind gone altogether, every request still returns without throwing.
     login1_.reset();

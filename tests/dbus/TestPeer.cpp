@@ -58,8 +58,9 @@ public:
         } else if (settings_.value(QStringLiteral("Silent")).toBool()) {
             // A hung peer: it takes every request in and answers none.
             const QVariantList args = message.arguments();
-            calls_ << (member == QLatin1String("Get") && args.size() == 2 ? QStringLiteral("Get ") + args.at(1).toString()
-                                                                           : member);
+            calls_ << (member == QLatin1String("Get") && args.size() == 2
+                           ? QStringLiteral("Get ") + args.at(1).toString()
+                           : member);
             return true;
         } else {
             reply = serve(message);
@@ -134,7 +135,8 @@ protected:
             return unknown(message);
         }
         if (interface == kProperties) {
-            const bool ofPlayer = !args.isEmpty() && args.at(0).toString() == QLatin1String("org.mpris.MediaPlayer2.Player");
+            const bool ofPlayer = !args.isEmpty() &&
+                                  args.at(0).toString() == QLatin1String("org.mpris.MediaPlayer2.Player");
             if (member == QLatin1String("Get") && signature == QLatin1String("ss") && ofPlayer) {
                 const QString name = args.at(1).toString();
                 if (name == QLatin1String("PlaybackStatus"))
@@ -143,8 +145,8 @@ protected:
                     return propertyReply(message, settings_.value(name).toDouble());
                 return invalidArgs(message);
             }
-            if (member == QLatin1String("Set") && signature == QLatin1String("ssv") && ofPlayer
-                && args.at(1).toString() == QLatin1String("Volume")) {
+            if (member == QLatin1String("Set") && signature == QLatin1String("ssv") && ofPlayer &&
+                args.at(1).toString() == QLatin1String("Volume")) {
                 const QVariant value = unwrap(args.at(2));
                 if (value.typeId() != QMetaType::Double)
                     return invalidArgs(message);
@@ -202,12 +204,13 @@ protected:
         const QString signature = message.signature();
         const QVariantList args = message.arguments();
 
-        if (message.path() == QLatin1String("/org/freedesktop/login1")
-            && interface == QLatin1String("org.freedesktop.login1.Manager")) {
+        if (message.path() == QLatin1String("/org/freedesktop/login1") &&
+            interface == QLatin1String("org.freedesktop.login1.Manager")) {
             if (member == QLatin1String("PowerOff") || member == QLatin1String("Reboot")) {
                 if (signature != QLatin1String("b"))
                     return invalidArgs(message);
-                calls_ << member + (args.at(0).toBool() ? QStringLiteral(" interactive") : QStringLiteral(" non-interactive"));
+                calls_ << member + (args.at(0).toBool() ? QStringLiteral(" interactive")
+                                                        : QStringLiteral(" non-interactive"));
                 return answer(message);
             }
             if (member == QLatin1String("TerminateSession")) {
@@ -229,9 +232,9 @@ protected:
             }
             return unknown(message);
         }
-        if (interface == kProperties && member == QLatin1String("Get") && signature == QLatin1String("ss")
-            && args.at(0).toString() == QLatin1String("org.freedesktop.login1.Session")
-            && args.at(1).toString() == QLatin1String("Id")) {
+        if (interface == kProperties && member == QLatin1String("Get") && signature == QLatin1String("ss") &&
+            args.at(0).toString() == QLatin1String("org.freedesktop.login1.Session") &&
+            args.at(1).toString() == QLatin1String("Id")) {
             const QString id = settings_.value("SessionId").toString();
             const QString autoId = settings_.value("AutoSessionId").toString();
             if (!id.isEmpty() && message.path() == sessionPath(id))
@@ -252,15 +255,17 @@ protected:
     {
         const QString member = message.member();
         const QVariantList args = message.arguments();
-        if (message.path() != QLatin1String("/org/freedesktop/Notifications")
-            || message.interface() != QLatin1String("org.freedesktop.Notifications"))
+        if (message.path() != QLatin1String("/org/freedesktop/Notifications") ||
+            message.interface() != QLatin1String("org.freedesktop.Notifications"))
             return unknown(message);
         if (member == QLatin1String("Notify")) {
             if (message.signature() != QLatin1String("susssasa{sv}i"))
                 return invalidArgs(message);
-            calls_ << QStringLiteral("Notify %1|%2|%3").arg(args.at(0).toString(), args.at(3).toString(), args.at(4).toString());
+            calls_ << QStringLiteral("Notify %1|%2|%3")
+                          .arg(args.at(0).toString(), args.at(3).toString(), args.at(4).toString());
             if (settings_.value(QStringLiteral("Refuse")).toBool())
-                return message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"), QStringLiteral("refused"));
+                return message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"),
+                                                QStringLiteral("refused"));
             return message.createReply(QVariant::fromValue(static_cast<uint>(calls_.size())));
         }
         if (member == QLatin1String("GetCapabilities"))
@@ -287,7 +292,8 @@ public:
     static SessionManager* of(const QString& desktop)
     {
         if (desktop == QLatin1String("gnome"))
-            return new SessionManager(QStringLiteral("/org/gnome/SessionManager"), QStringLiteral("org.gnome.SessionManager"),
+            return new SessionManager(QStringLiteral("/org/gnome/SessionManager"),
+                                      QStringLiteral("org.gnome.SessionManager"),
                                       {{"Logout", "u"}, {"Shutdown", ""}, {"Reboot", ""}});
         if (desktop == QLatin1String("kde"))
             return new SessionManager(QStringLiteral("/Shutdown"), QStringLiteral("org.kde.Shutdown"),
@@ -296,7 +302,8 @@ public:
             return new SessionManager(QStringLiteral("/KSMServer"), QStringLiteral("org.kde.KSMServerInterface"),
                                       {{"logout", "iii"}});
         if (desktop == QLatin1String("xfce"))
-            return new SessionManager(QStringLiteral("/org/xfce/SessionManager"), QStringLiteral("org.xfce.Session.Manager"),
+            return new SessionManager(QStringLiteral("/org/xfce/SessionManager"),
+                                      QStringLiteral("org.xfce.Session.Manager"),
                                       {{"Logout", "bb"}, {"Shutdown", "b"}, {"Restart", "b"}});
         return nullptr;
     }
@@ -325,8 +332,9 @@ protected:
             // "Logout 1", "Logout false true", "Shutdown true", "logout".
             QString call = message.member();
             for (const QVariant& a : message.arguments())
-                call += QLatin1Char(' ') + (a.typeId() == QMetaType::Bool ? QString::fromLatin1(a.toBool() ? "true" : "false")
-                                                                         : a.toString());
+                call += QLatin1Char(' ') + (a.typeId() == QMetaType::Bool
+                                                ? QString::fromLatin1(a.toBool() ? "true" : "false")
+                                                : a.toString());
             calls_ << call;
             if (settings_.value(QStringLiteral("Refuse")).toBool())
                 return message.createErrorReply(QStringLiteral("org.gnome.SessionManager.NotInRunning"),
@@ -371,13 +379,14 @@ int main(int argc, char** argv)
         busName = QStringLiteral("org.freedesktop.Notifications");
         objectPath = QStringLiteral("/org/freedesktop/Notifications");
     } else if (SessionManager* manager = args.size() == 3 && args.at(1) == QLatin1String("session")
-                                               ? SessionManager::of(args.at(2))
-                                               : nullptr) {
+                                             ? SessionManager::of(args.at(2))
+                                             : nullptr) {
         peer = manager;
         busName = SessionManager::serviceOf(args.at(2));
         objectPath = manager->path();
     } else {
-        return fail("usage: qm_dbus_test_peer player BUS_NAME | login1 | notifications | session gnome|kde|ksmserver|xfce");
+        return fail(
+            "usage: qm_dbus_test_peer player BUS_NAME | login1 | notifications | session gnome|kde|ksmserver|xfce");
     }
     peer->setParent(&app);
 
@@ -385,8 +394,8 @@ int main(int argc, char** argv)
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return fail("no session bus");
-    if (!bus.registerVirtualObject(objectPath, peer, QDBusConnection::SubPath)
-        || !bus.registerVirtualObject(kTestPath, peer, QDBusConnection::SingleNode))
+    if (!bus.registerVirtualObject(objectPath, peer, QDBusConnection::SubPath) ||
+        !bus.registerVirtualObject(kTestPath, peer, QDBusConnection::SingleNode))
         return fail("cannot export the objects");
     if (!bus.registerService(busName))
         return fail("cannot own the bus name");

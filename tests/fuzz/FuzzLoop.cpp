@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 namespace {
 
-const std::vector<std::string> kTokens = {"\r\n", "\n", "\r", "<start>=", "[Grammer]\r\ntype=cfg\r\n[<start>]\r\n",
-                                          std::string("\0\xff", 2), "\\", " ", "=", "Open", "String holder"};
+const std::vector<std::string> kTokens = {
+    "\r\n", "\n", "\r",   "<start>=",     "[Grammer]\r\ntype=cfg\r\n[<start>]\r\n", std::string("\0\xff", 2), "\\",
+    " ",    "=",  "Open", "String holder"};
 
 std::string mutate(std::string s, const std::vector<std::string>& seeds, std::mt19937& rng)
 {

@@ -28,7 +28,8 @@ struct Folder {
     std::filesystem::path path;
     Folder()
     {
-        std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+        std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm"
+                                                                         : std::filesystem::temp_directory_path();
         path = base / ("qm-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(path);
     }

@@ -36,7 +36,9 @@ TEST(Assets, TheIconHoldsEightImagesInThreeDepths)
     EXPECT_EQ(le<quint16>(ico, 0), 0);
     EXPECT_EQ(le<quint16>(ico, 2), 1) << "an icon, not a cursor";
     ASSERT_EQ(le<quint16>(ico, 4), 8);
-    struct Entry { int side, bits; } expected[] = {
+    struct Entry {
+        int side, bits;
+    } expected[] = {
         {32, 4}, {16, 4}, {48, 8}, {32, 8}, {16, 8}, {48, 32}, {32, 32}, {16, 32},
     };
     for (int i = 0; i < 8; ++i) {
@@ -83,10 +85,13 @@ TEST(Assets, TheIndicatorIsABlueSquareWithABlackBorderOnNothing)
     const QImage png(":/quillmere/indicator.png");
     const QImage bmp(QStringLiteral(QM_ASSETS_DIR "/indicator.bmp"));
     const QRgb clear = qRgba(0, 0, 0, 0), black = qRgba(0, 0, 0, 255), blue = qRgba(26, 83, 161, 255);
-    struct Pixel { int x, y; QRgb colour; } table[] = {
-        {0, 0, clear},   {7, 11, clear},  {8, 10, clear},  {8, 11, black},   {38, 11, black}, {39, 11, clear},
-        {8, 41, black},  {38, 41, black}, {8, 42, clear},  {9, 12, blue},    {37, 40, blue},  {23, 26, blue},
-        {49, 49, clear}, {9, 11, black},  {8, 12, black},  {37, 41, black},
+    struct Pixel {
+        int x, y;
+        QRgb colour;
+    } table[] = {
+        {0, 0, clear},   {7, 11, clear},  {8, 10, clear}, {8, 11, black},  {38, 11, black}, {39, 11, clear},
+        {8, 41, black},  {38, 41, black}, {8, 42, clear}, {9, 12, blue},   {37, 40, blue},  {23, 26, blue},
+        {49, 49, clear}, {9, 11, black},  {8, 12, black}, {37, 41, black},
     };
     for (const QImage& image : {png, bmp}) {
         ASSERT_EQ(image.size(), QSize(50, 50));
@@ -108,7 +113,10 @@ TEST(Assets, TheImageControlsShowTheirPicturesStretched)
     app.seed();
     ASSERT_TRUE(app.start());
     app.f4();
-    struct Case { const Image& image; QSize picture, box; } cases[] = {
+    struct Case {
+        const Image& image;
+        QSize picture, box;
+    } cases[] = {
         {app.f1().Image1, {50, 50}, {42, 34}},
         {app.f4().Image1, {1024, 768}, {144, 88}},
     };

@@ -104,7 +104,8 @@ struct Gui {
     static void clearQuit()
     {
         settle();
-        QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         QCoreApplication::exec();
     }
     // Lets windows unbound by their own handlers go, as the event loop would.

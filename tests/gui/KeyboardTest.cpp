@@ -66,10 +66,10 @@ TEST(QtKeyboard, TabVisitsEachSetOfOptionButtonsOnceAndTheArrowsChoose)
         tabs(Qt::Key_Tab, 1);
         cycle.push_back(focus());
     }
-    const std::vector<QWidget*> expected = {
-        app.widget(f3.Text3),   app.widget(f3.Command1), app.widget(f3.Command2), app.widget(f3.Command3),
-        app.widget(f3.Option1), app.widget(f3.Option2),  app.widget(f3.Combo1),   app.widget(f3.Option7),
-        app.widget(f3.Text1),   app.widget(f3.Text3)};
+    const std::vector<QWidget*> expected = {app.widget(f3.Text3),    app.widget(f3.Command1), app.widget(f3.Command2),
+                                            app.widget(f3.Command3), app.widget(f3.Option1),  app.widget(f3.Option2),
+                                            app.widget(f3.Combo1),   app.widget(f3.Option7),  app.widget(f3.Text1),
+                                            app.widget(f3.Text3)};
     EXPECT_EQ(cycle, expected);
     tabs(Qt::Key_Backtab, 2);
     EXPECT_EQ(focus(), app.widget(f3.Option7)) << "Shift+Tab goes back round";
@@ -123,7 +123,7 @@ TEST(QtKeyboard, BoxesListsAndPicturesHaveNamesForScreenReaders)
     };
     for (const auto& [widget, name] : names) {
         ASSERT_NE(widget, nullptr);
-        EXPECT_EQ(accessibleName(widget), name) << widget->objectName().toStdString() << " of "
-                                                << widget->window()->windowTitle().toStdString();
+        EXPECT_EQ(accessibleName(widget), name)
+            << widget->objectName().toStdString() << " of " << widget->window()->windowTitle().toStdString();
     }
 }

@@ -27,7 +27,7 @@ TEST(OpenPlan, EachTargetFindsItsWayOrSaysWhyNot)
     struct Case {
         QString target;
         Way way;
-        QString program;   // Program: its path; Open: the URL; Nothing: a piece of the reason
+        QString program; // Program: its path; Open: the URL; Nothing: a piece of the reason
         QStringList arguments;
     } cases[] = {
         {"tool", Way::Program, h + "/bin/tool", {}},

@@ -28,7 +28,10 @@ using qm::test::Gui;
 
 namespace {
 
-double screenDpi() { return qEnvironmentVariableIsSet("QM_TEST_DPI") ? qEnvironmentVariableIntValue("QM_TEST_DPI") : 96; }
+double screenDpi()
+{
+    return qEnvironmentVariableIsSet("QM_TEST_DPI") ? qEnvironmentVariableIntValue("QM_TEST_DPI") : 96;
+}
 
 struct AllOpen : Gui {
     AllOpen()
@@ -143,8 +146,8 @@ TEST(QtScreen, EveryWindowFitsTheScreenAtItsDensity)
         ASSERT_TRUE(w->isVisible()) << form->Name();
         // The offscreen screen draws no frame: leave room for a usual one.
         const QRect framed = w->geometry().marginsAdded(ExpectedFrame(w->fontMetrics().height()));
-        const std::string where = form->Name() + " at " + std::to_string(screenDpi()) + " DPI: " +
-                                  std::to_string(framed.x()) + "," + std::to_string(framed.y()) + " " +
+        const std::string where = form->Name() + " at " + std::to_string(screenDpi()) +
+                                  " DPI: " + std::to_string(framed.x()) + "," + std::to_string(framed.y()) + " " +
                                   std::to_string(framed.width()) + "x" + std::to_string(framed.height());
         EXPECT_LE(framed.width(), area.width()) << where;
         EXPECT_LE(framed.height(), area.height()) << where;

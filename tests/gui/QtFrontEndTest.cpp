@@ -91,9 +91,13 @@ TEST(QtGeometry, ControlsSitWhereTheFormsPutThemAt96Dpi)
         {"Form2.List3", [](Gui& g) -> const Control& { return g.f2().List3; }, {272, 16, 297, 121}, inForm},
         {"Form2.Command1", [](Gui& g) -> const Control& { return g.f2().Command1; }, {104, 152, 81, 25}, inForm},
         {"Form3.Frame1", [](Gui& g) -> const Control& { return g.f3().Frame1; }, {8, 64, 265, 49}, inForm},
-        {"Form3.Option2", [](Gui& g) -> const Control& { return g.f3().Option2; }, {16, 24, 73, 17},
+        {"Form3.Option2",
+         [](Gui& g) -> const Control& { return g.f3().Option2; },
+         {16, 24, 73, 17},
          [](Gui& g) -> const Control* { return &g.f3().Frame1; }},
-        {"Form3.Combo1", [](Gui& g) -> const Control& { return g.f3().Combo1; }, {136, 24, 137, 21},
+        {"Form3.Combo1",
+         [](Gui& g) -> const Control& { return g.f3().Combo1; },
+         {136, 24, 137, 21},
          [](Gui& g) -> const Control* { return &g.f3().Frame2; }},
         {"Form3.Option1", [](Gui& g) -> const Control& { return g.f3().Option1; }, {72, 224, 57, 17}, inForm},
         {"Form3.Text3", [](Gui& g) -> const Control& { return g.f3().Text3; }, {8, 280, 233, 19}, inForm},
@@ -118,7 +122,12 @@ TEST(QtGeometry, ClientAreasAndFixedPositions)
     app.f1().mnu_wordlist_Click();
     app.f1().mnu_addnewword_Click();
     app.f1().mnu_about_Click();
-    struct Case { const char* what; std::function<Form&(Gui&)> form; QSize client; std::optional<QPoint> at; } cases[] = {
+    struct Case {
+        const char* what;
+        std::function<Form&(Gui&)> form;
+        QSize client;
+        std::optional<QPoint> at;
+    } cases[] = {
         {"Form1", [](Gui& g) -> Form& { return g.f1(); }, {655, 137}, std::nullopt},
         {"Form2", [](Gui& g) -> Form& { return g.f2(); }, {583, 183}, QPoint(201, 182)},
         {"Form3", [](Gui& g) -> Form& { return g.f3(); }, {341, 388}, QPoint(312, 285)},
@@ -187,9 +196,9 @@ TEST(QtWindows, TabOrderFollowsTabIndexAndTooltipsShow)
     Form1& f1 = app.f1();
     EXPECT_TRUE(chain({app.widget(f1.List1), app.widget(f1.List2), app.widget(f1.List3), app.widget(f1.Command5)}));
     Form3& f3 = app.f3();
-    EXPECT_TRUE(chain({app.widget(f3.Text1), app.widget(f3.Text3), app.widget(f3.Command1), app.widget(f3.Command2),
-                       app.widget(f3.Command3), app.widget(f3.Option1), app.widget(f3.Combo1),
-                       app.widget(f3.Option7)}));
+    EXPECT_TRUE(
+        chain({app.widget(f3.Text1), app.widget(f3.Text3), app.widget(f3.Command1), app.widget(f3.Command2),
+               app.widget(f3.Command3), app.widget(f3.Option1), app.widget(f3.Combo1), app.widget(f3.Option7)}));
     EXPECT_EQ(app.widget(app.f2().List3)->toolTip(), "Filename of executable. Double click to see full directory");
     EXPECT_EQ(app.widget(f3.Text3)->toolTip(), "Locate the executable");
     EXPECT_TRUE(app.widget(f1.List1)->toolTip().isEmpty());
@@ -514,8 +523,8 @@ TEST(QtBulk, AFullWordListLoadsIntoEveryColumn)
     app.dir.write("dirs.txt", dirs);
     app.dir.write("desc.txt", desc);
     ASSERT_TRUE(app.start());
-    for (const ListBox* list : {&app.f1().List1, &app.f1().List2, &app.f1().List3, &app.f2().List1, &app.f2().List2,
-                                &app.f2().List3}) {
+    for (const ListBox* list :
+         {&app.f1().List1, &app.f1().List2, &app.f1().List3, &app.f2().List1, &app.f2().List2, &app.f2().List3}) {
         auto* lw = app.widget<QListWidget>(*list);
         ASSERT_EQ(lw->count(), ListBox::kMaxItems) << list->Name();
         EXPECT_EQ(lw->item(ListBox::kMaxItems - 1)->text().toStdString(), list->List(ListBox::kMaxItems - 1));

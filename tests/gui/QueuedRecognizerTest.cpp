@@ -124,8 +124,10 @@ TEST(QueuedRecognizer, AFailingOperationStaysTheCallersAndLeavesItNotListening)
     Failing engine;
     QueuedRecognizer queued(engine);
     std::vector<std::string> phrases;
-    queued.setEvents({{}, [&](int32_t, int32_t, int32_t, int32_t, int32_t, const std::string& p, const std::string&,
-                              int32_t) { phrases.push_back(p); }});
+    queued.setEvents(
+        {{}, [&](int32_t, int32_t, int32_t, int32_t, int32_t, const std::string& p, const std::string&, int32_t) {
+             phrases.push_back(p);
+         }});
     queued.GrammarFromFile("words.txt");
     EXPECT_THROW(queued.Activate(), RecognizerError);
     engine.hear("anything");
@@ -141,12 +143,12 @@ TEST(QueuedRecognizer, AHandlerFailureIsReportedNotThrownIntoTheLoop)
         failures.push_back(handler + ": " + reason);
     };
     std::vector<std::string> phrases;
-    b.queued->setEvents({{}, [&](int32_t, int32_t, int32_t, int32_t, int32_t, const std::string& p,
-                                 const std::string&, int32_t) {
-                             if (p == "x")
-                                 throw std::runtime_error("the handler broke");
-                             phrases.push_back(p);
-                         }});
+    b.queued->setEvents(
+        {{}, [&](int32_t, int32_t, int32_t, int32_t, int32_t, const std::string& p, const std::string&, int32_t) {
+             if (p == "x")
+                 throw std::runtime_error("the handler broke");
+             phrases.push_back(p);
+         }});
     b.engine.hear("x");
     b.engine.hear("y");
     runPosted();

@@ -30,8 +30,10 @@ std::string screenConfig(int dpi)
     const int fd = mkstemp(path);
     if (fd < 0)
         return {};
-    const std::string json = "{\"screens\": [{\"name\": \"test\", \"x\": 0, \"y\": 0, \"width\": 1366, \"height\": 768, "
-                             "\"logicalDpi\": " + std::to_string(dpi) + ", \"logicalBaseDpi\": 96, \"dpr\": 1}]}";
+    const std::string json =
+        "{\"screens\": [{\"name\": \"test\", \"x\": 0, \"y\": 0, \"width\": 1366, \"height\": 768, "
+        "\"logicalDpi\": " +
+        std::to_string(dpi) + ", \"logicalBaseDpi\": 96, \"dpr\": 1}]}";
     const bool written = write(fd, json.data(), json.size()) == static_cast<ssize_t>(json.size());
     close(fd);
     return written ? path : std::string();

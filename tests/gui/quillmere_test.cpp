@@ -55,7 +55,7 @@ protected:
             if (auto* box = qobject_cast<QMessageBox*>(watched)) {
                 report("QM_MESSAGE", box->text().replace(QLatin1Char('\n'), QStringLiteral("\\n")));
                 const Qt::TextFormat f = box->textFormat();
-                report("QM_MESSAGE_FORMAT", f == Qt::PlainText ? QStringLiteral("plain")
+                report("QM_MESSAGE_FORMAT", f == Qt::PlainText  ? QStringLiteral("plain")
                                             : f == Qt::RichText ? QStringLiteral("rich")
                                                                 : QStringLiteral("auto"));
             } else if (auto* notice = qobject_cast<QWidget*>(watched);

@@ -16,23 +16,27 @@ using qm::sphinx::AcceptancePolicy;
 using qm::sphinx::StretchEvidence;
 
 // A stretch as the segmenter cut it, nothing decoded yet.
-StretchEvidence cut() {
+StretchEvidence cut()
+{
     StretchEvidence e;
     e.frames = 150;
     e.quietBefore = 500;
     e.closingQuietFrames = 20;
-    e.longestPhrasePhones = 10;  // at most 10 * 25 + 20 + 60 = 330 frames
+    e.longestPhrasePhones = 10; // at most 10 * 25 + 20 + 60 = 330 frames
     return e;
 }
 
 // "volume up" said on its own after a pause, as the default limits accept
 // it: every measure clear of its limit.
-StretchEvidence clearCommand() {
+StretchEvidence clearCommand()
+{
     StretchEvidence e = cut();
     e.decoded = true;
     e.words = "volume up";
     e.phraseIndex = 5;
-    e.segments = {{"<sil>", 0, 29, -600, 0}, {"volume", 30, 79, -2500, 6}, {"up", 80, 109, -1500, 2},
+    e.segments = {{"<sil>", 0, 29, -600, 0},
+                  {"volume", 30, 79, -2500, 6},
+                  {"up", 80, 109, -1500, 2},
                   {"<sil>", 110, 149, -800, 0}};
     e.phraseFrames = 80;
     e.phraseAscr = -4000;
@@ -44,16 +48,18 @@ StretchEvidence clearCommand() {
     return e;
 }
 
-TEST(AcceptancePolicy, EachRuleRefusesWhatBreaksItInTableOrder) {
+TEST(AcceptancePolicy, EachRuleRefusesWhatBreaksItInTableOrder)
+{
     struct Case {
         const char* what;
         std::function<void(StretchEvidence&)> change;
         int usualLimit;
-        const char* rule;  // nullptr: accepted
+        const char* rule; // nullptr: accepted
     };
     const Case cases[] = {
         {"a clear command", [](StretchEvidence&) {}, INT_MIN, nullptr},
-        {"right at every limit", [](StretchEvidence& e) {
+        {"right at every limit",
+         [](StretchEvidence& e) {
              e.frames = 330;
              e.quietBefore = 100;
              e.framesBeforeWords = 45;
@@ -64,40 +70,50 @@ TEST(AcceptancePolicy, EachRuleRefusesWhatBreaksItInTableOrder) {
              e.pauseScorePerFrame = -95;
              e.marginPerFrame = -30;
              e.worstWordMargin = -40;
-         }, -30, nullptr},
-        {"loop not heard: its rules wait", [](StretchEvidence& e) {
+         },
+         -30, nullptr},
+        {"loop not heard: its rules wait",
+         [](StretchEvidence& e) {
              e.rivalHeard = false;
              e.marginPerFrame = -100;
-         }, 0, nullptr},
+         },
+         0, nullptr},
         {"longer than the longest phrase", [](StretchEvidence& e) { e.frames = 331; }, INT_MIN, "too-long"},
         {"no pause before", [](StretchEvidence& e) { e.quietBefore = 59; }, INT_MIN, "pause-before"},
-        {"the engine failed", [](StretchEvidence& e) {
+        {"the engine failed",
+         [](StretchEvidence& e) {
              e = cut();
              e.engineFailed = true;
-         }, INT_MIN, "engine"},
+         },
+         INT_MIN, "engine"},
         {"words of no phrase", [](StretchEvidence& e) { e.phraseIndex = -1; }, INT_MIN, "phrase"},
         {"an edge word squeezed in", [](StretchEvidence& e) { e.edgeFramesPerPhone = 4; }, INT_MIN, "edge-word"},
-        {"an inner word squeezed in", [](StretchEvidence& e) { e.innerFramesPerPhone = 3; }, INT_MIN,
-         "inner-word"},
+        {"an inner word squeezed in", [](StretchEvidence& e) { e.innerFramesPerPhone = 3; }, INT_MIN, "inner-word"},
         {"talk before the words", [](StretchEvidence& e) { e.framesBeforeWords = 46; }, INT_MIN, "around"},
         {"talk after the words", [](StretchEvidence& e) { e.framesAfterWords = 51; }, INT_MIN, "around"},
         {"speech as the quiet before", [](StretchEvidence& e) { e.leadScorePerFrame = -56; }, INT_MIN, "lead"},
         {"speech as a pause", [](StretchEvidence& e) { e.pauseScorePerFrame = -96; }, INT_MIN, "pause"},
         {"behind the loop", [](StretchEvidence& e) { e.marginPerFrame = -31; }, INT_MIN, "margin"},
-        {"behind the loop soon after talk", [](StretchEvidence& e) {
+        {"behind the loop soon after talk",
+         [](StretchEvidence& e) {
              e.quietBefore = 99;
              e.marginPerFrame = -25;
-         }, INT_MIN, "margin"},
-        {"took in the opening quiet", [](StretchEvidence& e) {
+         },
+         INT_MIN, "margin"},
+        {"took in the opening quiet",
+         [](StretchEvidence& e) {
              e.framesBeforeWords = 4;
              e.marginPerFrame = -19;
-         }, INT_MIN, "margin"},
+         },
+         INT_MIN, "margin"},
         {"one word behind the loop", [](StretchEvidence& e) { e.worstWordMargin = -41; }, INT_MIN, "word-margin"},
         {"below this voice's usual margin", [](StretchEvidence& e) { e.marginPerFrame = -11; }, -10, "usual"},
-        {"two rules broken: the first decides", [](StretchEvidence& e) {
+        {"two rules broken: the first decides",
+         [](StretchEvidence& e) {
              e.edgeFramesPerPhone = 3.5;
              e.marginPerFrame = -50;
-         }, INT_MIN, "edge-word"},
+         },
+         INT_MIN, "edge-word"},
     };
     const AcceptancePolicy policy;
     for (const Case& c : cases) {
@@ -114,7 +130,8 @@ TEST(AcceptancePolicy, EachRuleRefusesWhatBreaksItInTableOrder) {
     }
 }
 
-TEST(AcceptancePolicy, StretchRulesDecideBeforeDecodingAndPathRulesWaitForIt) {
+TEST(AcceptancePolicy, StretchRulesDecideBeforeDecodingAndPathRulesWaitForIt)
+{
     const AcceptancePolicy policy;
     StretchEvidence stretch = cut();
     auto v = policy.judge(stretch);
@@ -127,7 +144,8 @@ TEST(AcceptancePolicy, StretchRulesDecideBeforeDecodingAndPathRulesWaitForIt) {
 
 // The learnt limit learns from what passed every fixed check: accepted
 // phrases and those its own limit refused, never those a fixed rule did.
-TEST(AcceptancePolicy, TheUsualMarginLearnsFromPhrasesThatPassedTheFixedRules) {
+TEST(AcceptancePolicy, TheUsualMarginLearnsFromPhrasesThatPassedTheFixedRules)
+{
     const AcceptancePolicy policy;
     const StretchEvidence clear = clearCommand();
     EXPECT_TRUE(AcceptancePolicy::teachesUsualMargin(clear, policy.judge(clear, INT_MIN)));
@@ -137,4 +155,4 @@ TEST(AcceptancePolicy, TheUsualMarginLearnsFromPhrasesThatPassedTheFixedRules) {
     EXPECT_FALSE(AcceptancePolicy::teachesUsualMargin(behind, policy.judge(behind, 10)));
 }
 
-}  // namespace
+} // namespace

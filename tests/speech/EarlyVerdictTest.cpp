@@ -14,24 +14,30 @@ namespace {
 
 using Pcm = std::vector<std::int16_t>;
 
-std::size_t firstLoud(const Pcm& pcm) {
+std::size_t firstLoud(const Pcm& pcm)
+{
     std::size_t i = 0;
-    while (i < pcm.size() && std::abs(pcm[i]) < 300) ++i;
+    while (i < pcm.size() && std::abs(pcm[i]) < 300)
+        ++i;
     return i;
 }
 
-std::size_t pastLastLoud(const Pcm& pcm) {
+std::size_t pastLastLoud(const Pcm& pcm)
+{
     std::size_t i = pcm.size();
-    while (i > 0 && std::abs(pcm[i - 1]) < 300) --i;
+    while (i > 0 && std::abs(pcm[i - 1]) < 300)
+        --i;
     return i;
 }
 
-std::vector<std::string> heard(const Pcm& pcm) {
+std::vector<std::string> heard(const Pcm& pcm)
+{
     qm::sphinx::SphinxDecoder decoder({"go back", "play music"});
     return qm::test::heardPhrases(decoder, pcm, 1600);
 }
 
-TEST(EarlyVerdict, StandsAfterAPauseAndFallsWhenTheSpeakerGoesOn) {
+TEST(EarlyVerdict, StandsAfterAPauseAndFallsWhenTheSpeakerGoesOn)
+{
     qm::test::SpeechClips clips;
     const Pcm phrase = clips.say("go back");
     const Pcm more = clips.say("to the beginning of the street");
@@ -45,4 +51,4 @@ TEST(EarlyVerdict, StandsAfterAPauseAndFallsWhenTheSpeakerGoesOn) {
     EXPECT_EQ(heard(joined), std::vector<std::string>{});
 }
 
-}  // namespace
+} // namespace

@@ -23,18 +23,21 @@ namespace {
 enum class Fault { None, Process, EndUtterance };
 Fault fault = Fault::None;
 
-}  // namespace
+} // namespace
 
 extern "C" {
 int __real_ps_process_raw(ps_decoder_t* ps, const int16* data, size_t n, int noSearch, int fullUtt);
 int __real_ps_end_utt(ps_decoder_t* ps);
 
-int __wrap_ps_process_raw(ps_decoder_t* ps, const int16* data, size_t n, int noSearch, int fullUtt) {
-    if (fault == Fault::Process) return -1;
+int __wrap_ps_process_raw(ps_decoder_t* ps, const int16* data, size_t n, int noSearch, int fullUtt)
+{
+    if (fault == Fault::Process)
+        return -1;
     return __real_ps_process_raw(ps, data, n, noSearch, fullUtt);
 }
 
-int __wrap_ps_end_utt(ps_decoder_t* ps) {
+int __wrap_ps_end_utt(ps_decoder_t* ps)
+{
     const int rc = __real_ps_end_utt(ps);
     return fault == Fault::EndUtterance ? -1 : rc;
 }
@@ -53,7 +56,8 @@ const Case kCases[] = {
     {Fault::EndUtterance, "speech engine: cannot finish decoding the speech"},
 };
 
-TEST(EngineFailure, IsNamedAndEndsThePhraseTheDecoderStarted) {
+TEST(EngineFailure, IsNamedAndEndsThePhraseTheDecoderStarted)
+{
     qm::test::SpeechClips clips;
     const Pcm phrase = clips.say("go back");
     qm::sphinx::SphinxDecoder decoder({"go back", "play music"}, qm::sphinx::defaultDecoderOptions());
@@ -70,8 +74,10 @@ TEST(EngineFailure, IsNamedAndEndsThePhraseTheDecoderStarted) {
         std::vector<std::string> failures;
         for (std::size_t at = 0; at <= phrase.size(); at += 320) {
             try {
-                if (at < phrase.size()) decoder.process(phrase.data() + at, std::min<std::size_t>(320, phrase.size() - at));
-                else decoder.finish();
+                if (at < phrase.size())
+                    decoder.process(phrase.data() + at, std::min<std::size_t>(320, phrase.size() - at));
+                else
+                    decoder.finish();
             } catch (const qm::sphinx::SphinxError& e) {
                 failures.push_back(e.what());
             }
@@ -89,7 +95,8 @@ TEST(EngineFailure, IsNamedAndEndsThePhraseTheDecoderStarted) {
 // An utterance still open when the audio stream ends is decided in
 // finish(): its failure is the recognizer's error, as feed()'s is, so that
 // a caller that handles one handles both.
-TEST(EngineFailure, AtTheEndOfTheStreamIsARecognizerError) {
+TEST(EngineFailure, AtTheEndOfTheStreamIsARecognizerError)
+{
     const auto dir = std::filesystem::path(::testing::TempDir()) / "engine_failure";
     std::filesystem::create_directories(dir);
     const auto words = (dir / "words.txt").string();
@@ -98,7 +105,8 @@ TEST(EngineFailure, AtTheEndOfTheStreamIsARecognizerError) {
     Pcm phrase = clips.say("go back");
     // Cut at the end of the speech, so that no quiet closes it before the
     // stream ends.
-    while (!phrase.empty() && std::abs(phrase.back()) < 500) phrase.pop_back();
+    while (!phrase.empty() && std::abs(phrase.back()) < 500)
+        phrase.pop_back();
     ASSERT_FALSE(phrase.empty());
 
     qm::SphinxRecognizer recognizer;
@@ -115,4 +123,4 @@ TEST(EngineFailure, AtTheEndOfTheStreamIsARecognizerError) {
     fault = Fault::None;
 }
 
-}  // namespace
+} // namespace

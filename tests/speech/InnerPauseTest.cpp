@@ -16,7 +16,8 @@ namespace {
 
 using Pcm = std::vector<std::int16_t>;
 
-TEST(InnerPause, AWordsFadingMurmurOverANoiseFloorIsNoPauseOfOtherSpeech) {
+TEST(InnerPause, AWordsFadingMurmurOverANoiseFloorIsNoPauseOfOtherSpeech)
+{
     qm::test::SpeechClips clips;
     const Pcm said = clips.say("what time is it", "en-us+m3", 160);
     // The clip at a peak of -3 dBFS over a -60 dBFS floor, its frames
@@ -36,10 +37,12 @@ TEST(InnerPause, AWordsFadingMurmurOverANoiseFloorIsNoPauseOfOtherSpeech) {
     qm::sphinx::SphinxDecoder decoder({"what time is it", "take a note", "go back"});
     std::vector<std::string> refusals;
     decoder.onUtterance([&](const qm::sphinx::UtteranceReport& r) {
-        if (!r.accepted && !r.words.empty()) refusals.push_back(r.words + ": " + r.rejectedBy);
+        if (!r.accepted && !r.words.empty())
+            refusals.push_back(r.words + ": " + r.rejectedBy);
     });
-    EXPECT_EQ(qm::test::heardPhrases(decoder, stream), std::vector<std::string>(std::size_t(played), "what time is it"));
+    EXPECT_EQ(qm::test::heardPhrases(decoder, stream),
+              std::vector<std::string>(std::size_t(played), "what time is it"));
     EXPECT_EQ(refusals, std::vector<std::string>{});
 }
 
-}  // namespace
+} // namespace

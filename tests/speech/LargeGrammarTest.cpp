@@ -23,18 +23,21 @@ const std::string kModel = "/usr/share/pocketsphinx/model/en-us";
 
 // Every 5th plain word of the dictionary, so that many have another
 // pronunciation, in phrases of two and three words.
-std::vector<std::string> manyPhrases(std::size_t count) {
+std::vector<std::string> manyPhrases(std::size_t count)
+{
     std::vector<std::string> words;
     std::ifstream dict(kModel + "/cmudict-en-us.dict");
     std::string line;
     for (std::size_t n = 0; std::getline(dict, line) && words.size() < 2 * count; ++n) {
         const std::string w = line.substr(0, line.find(' '));
-        if (n % 5 == 0 && w.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos) words.push_back(w);
+        if (n % 5 == 0 && w.find_first_not_of("abcdefghijklmnopqrstuvwxyz") == std::string::npos)
+            words.push_back(w);
     }
     std::vector<std::string> phrases;
     for (std::size_t i = 0, slot = 0; i < count; ++i) {
         std::string p;
-        for (std::size_t k = 0; k < 2 + i % 2; ++k, ++slot) p += (k ? " " : "") + words[slot % words.size()];
+        for (std::size_t k = 0; k < 2 + i % 2; ++k, ++slot)
+            p += (k ? " " : "") + words[slot % words.size()];
         phrases.push_back(p);
     }
     return phrases;
@@ -43,7 +46,8 @@ std::vector<std::string> manyPhrases(std::size_t count) {
 // The graph as it was built before, through the library's helpers: a
 // prefix tree over the phrases' words from state 0 to state 1, the search
 // adding the other pronunciations itself.
-fsg_model_t* throughLibrary(const std::vector<std::string>& phrases, ps_decoder_t* ps) {
+fsg_model_t* throughLibrary(const std::vector<std::string>& phrases, ps_decoder_t* ps)
+{
     std::map<std::pair<int, std::string>, int> inner;
     std::set<std::pair<int, std::string>> finals;
     struct Arc {
@@ -57,18 +61,22 @@ fsg_model_t* throughLibrary(const std::vector<std::string>& phrases, ps_decoder_
         int s = 0;
         for (std::size_t i = 0; i < words.size(); ++i) {
             if (i + 1 == words.size()) {
-                if (finals.insert({s, words[i]}).second) arcs.push_back({s, 1, words[i]});
+                if (finals.insert({s, words[i]}).second)
+                    arcs.push_back({s, 1, words[i]});
             } else {
                 auto [it, made] = inner.emplace(std::make_pair(s, words[i]), states);
-                if (made) arcs.push_back({s, states++, words[i]});
+                if (made)
+                    arcs.push_back({s, states++, words[i]});
                 s = it->second;
             }
         }
     }
-    fsg_model_t* fsg = fsg_model_init("library", ps_get_logmath(ps), cmd_ln_float32_r(ps_get_config(ps), "-lw"), states);
+    fsg_model_t* fsg = fsg_model_init("library", ps_get_logmath(ps), cmd_ln_float32_r(ps_get_config(ps), "-lw"),
+                                      states);
     fsg->start_state = 0;
     fsg->final_state = 1;
-    for (const Arc& a : arcs) fsg_model_trans_add(fsg, a.from, a.to, 0, fsg_model_word_add(fsg, a.word.c_str()));
+    for (const Arc& a : arcs)
+        fsg_model_trans_add(fsg, a.from, a.to, 0, fsg_model_word_add(fsg, a.word.c_str()));
     return fsg;
 }
 
@@ -78,7 +86,8 @@ struct Heard {
     bool operator==(const Heard&) const = default;
 };
 
-Heard decode(ps_decoder_t* ps, const std::vector<std::int16_t>& pcm) {
+Heard decode(ps_decoder_t* ps, const std::vector<std::int16_t>& pcm)
+{
     ps_start_utt(ps);
     ps_process_raw(ps, pcm.data(), pcm.size(), FALSE, TRUE);
     ps_end_utt(ps);
@@ -88,7 +97,8 @@ Heard decode(ps_decoder_t* ps, const std::vector<std::int16_t>& pcm) {
     return h;
 }
 
-ps_decoder_t* makeDecoder() {
+ps_decoder_t* makeDecoder()
+{
     cmd_ln_t* config = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", (kModel + "/en-us").c_str(), "-dict",
                                    (kModel + "/cmudict-en-us.dict").c_str(), "-logfn", "/dev/null", nullptr);
     ps_decoder_t* ps = ps_init(config);
@@ -96,7 +106,8 @@ ps_decoder_t* makeDecoder() {
     return ps;
 }
 
-TEST(LargeGrammar, DecodesAsTheLibraryBuiltGraph) {
+TEST(LargeGrammar, DecodesAsTheLibraryBuiltGraph)
+{
     // One decoder per graph: a decoder adapts to the audio it has heard, so
     // both must hear the same clips in the same order.
     ps_decoder_t* ours = makeDecoder();
@@ -104,7 +115,7 @@ TEST(LargeGrammar, DecodesAsTheLibraryBuiltGraph) {
     ASSERT_TRUE(ours && theirs);
 
     const std::vector<std::string> said = {"open the door please", "scroll down", "what time is it", "read a book",
-                                           "record the sound"};  // "record" has two pronunciations
+                                           "record the sound"}; // "record" has two pronunciations
     std::vector<std::string> phrases = manyPhrases(3000);
     phrases.insert(phrases.end(), said.begin(), said.end());
 
@@ -140,4 +151,4 @@ TEST(LargeGrammar, DecodesAsTheLibraryBuiltGraph) {
     ps_free(theirs);
 }
 
-}  // namespace
+} // namespace

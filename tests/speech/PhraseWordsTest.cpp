@@ -32,8 +32,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NormaliseCase{"inner_punctuation_kept", "e-mail don't", {"e-mail", "don't"}},
                     NormaliseCase{"blank_runs", " \tvolume \t  up\r", {"volume", "up"}},
                     NormaliseCase{"punctuation_only_words_vanish", "go -- back ...", {"go", "back"}},
-                    NormaliseCase{"empty", "", {}},
-                    NormaliseCase{"only_punctuation", " ?! ", {}},
+                    NormaliseCase{"empty", "", {}}, NormaliseCase{"only_punctuation", " ?! ", {}},
                     NormaliseCase{"utf8_left_alone", "caf\xc3\xa9!", {"caf\xc3\xa9"}},
                     NormaliseCase{"symbols_that_are_said_stay", "(C++ & 50%) #1", {"c++", "&", "50%", "#1"}}),
     [](const testing::TestParamInfo<NormaliseCase>& i) { return std::string(i.param.name); });
@@ -47,7 +46,8 @@ protected:
 };
 std::unique_ptr<SphinxDecoder> Grammar::decoder_;
 
-TEST_F(Grammar, SpokenWordsAnswerAsTheirPhrase) {
+TEST_F(Grammar, SpokenWordsAnswerAsTheirPhrase)
+{
     decoder_->setPhrases({"Open Notepad", "i c q", "Turn volume-up", "close window", "Close  Window!", "open"});
     EXPECT_EQ(decoder_->hearablePhraseCount(), 6u);
     EXPECT_TRUE(decoder_->unheardPhrases().empty());
@@ -55,21 +55,23 @@ TEST_F(Grammar, SpokenWordsAnswerAsTheirPhrase) {
         const char* spoken;
         int index;
     } cases[] = {
-        {"open notepad", 0},  // dictionary lookup ignores case
+        {"open notepad", 0}, // dictionary lookup ignores case
         {"OPEN NOTEPAD", 0},
-        {"i c q", 1},         // single letters are words
-        {"turn volume up", 2},  // "volume-up" heard as its parts: the dictionary lacks it whole
-        {"close window", 3},  // differs from a later phrase only in case, spacing and punctuation:
-                              // the first in file order answers
-        {"open", 5},          // a phrase that is a prefix of another is still its own phrase
+        {"i c q", 1},          // single letters are words
+        {"turn volume up", 2}, // "volume-up" heard as its parts: the dictionary lacks it whole
+        {"close window", 3},   // differs from a later phrase only in case, spacing and punctuation:
+                               // the first in file order answers
+        {"open", 5},           // a phrase that is a prefix of another is still its own phrase
         {"notepad", -1},
         {"open notepad now", -1},
         {"", -1},
     };
-    for (const auto& c : cases) EXPECT_EQ(decoder_->phraseIndexOf(c.spoken), c.index) << c.spoken;
+    for (const auto& c : cases)
+        EXPECT_EQ(decoder_->phraseIndexOf(c.spoken), c.index) << c.spoken;
 }
 
-TEST_F(Grammar, WordsTheDictionaryLacksAreSaidAsAPersonReadsThem) {
+TEST_F(Grammar, WordsTheDictionaryLacksAreSaidAsAPersonReadsThem)
+{
     const std::string cyrillic = "\xd0\x9c\xd0\xb8\xd1\x80";
     decoder_->setPhrases({"zorblify everything", "volume up", "open " + cyrillic, "", "call 911", "open ICQ",
                           "AT&T prices", "Z\xc3\xbcrich weather", "channel 2", "C++ notes", "50% off", "qm.phone.AA"});
@@ -82,28 +84,32 @@ TEST_F(Grammar, WordsTheDictionaryLacksAreSaidAsAPersonReadsThem) {
         const char* spoken;
         int index;
     } cases[] = {
-        {"zorblify everything", 0},     // letter-to-sound for a made-up word
+        {"zorblify everything", 0}, // letter-to-sound for a made-up word
         {"Zorblify Everything", 0},
-        {"call nine hundred eleven", 4},  // digits as words
-        {"open i c q", 5},              // capitals are an abbreviation
-        {"a t and t prices", 6},        // and the symbol is said
-        {"zurich weather", 7},          // the accent read plainly
+        {"call nine hundred eleven", 4}, // digits as words
+        {"open i c q", 5},               // capitals are an abbreviation
+        {"a t and t prices", 6},         // and the symbol is said
+        {"zurich weather", 7},           // the accent read plainly
         {"channel two", 8},
         {"c plus plus notes", 9},
         {"fifty per cent off", 10},
-        {"q m phone a a", 11},          // dots split, as everywhere else
+        {"q m phone a a", 11}, // dots split, as everywhere else
         {"open", -1},
     };
-    for (const auto& c : cases) EXPECT_EQ(decoder_->phraseIndexOf(c.spoken), c.index) << c.spoken;
+    for (const auto& c : cases)
+        EXPECT_EQ(decoder_->phraseIndexOf(c.spoken), c.index) << c.spoken;
 }
 
-TEST_F(Grammar, APhraseOfMoreThanFiftySpokenWordsIsLeftOut) {
+TEST_F(Grammar, APhraseOfMoreThanFiftySpokenWordsIsLeftOut)
+{
     std::string fifty, fiftyOne = "go";
-    for (int i = 0; i < 50; ++i) (fifty += fifty.empty() ? "" : " ") += "go";
+    for (int i = 0; i < 50; ++i)
+        (fifty += fifty.empty() ? "" : " ") += "go";
     fiftyOne += " " + fifty;
     // 26 numbers of two spoken words each.
     std::string numbers;
-    for (int i = 0; i < 26; ++i) numbers += "21 ";
+    for (int i = 0; i < 26; ++i)
+        numbers += "21 ";
     const std::string huge(1 << 20, 'a');
     decoder_->setPhrases({fiftyOne, fifty, numbers, huge, "volume up"});
     EXPECT_EQ(decoder_->longPhrases(), (Words{fiftyOne, numbers}));
@@ -115,16 +121,19 @@ TEST_F(Grammar, APhraseOfMoreThanFiftySpokenWordsIsLeftOut) {
 // Whatever bytes a line of words.txt holds, the grammar is built at once:
 // each phrase is heard, or left out and named. A NUL inside a word once sent
 // the grammar build round its loop over a word's pronunciations for ever.
-TEST_F(Grammar, OddBytesAreAWordOrRefusedWithThePhraseNamed) {
+TEST_F(Grammar, OddBytesAreAWordOrRefusedWithThePhraseNamed)
+{
     using namespace std::string_literals;
     std::string hyphens = "a", spaced = "go";
-    while (hyphens.size() < (1u << 20)) hyphens += "-a";
-    while (spaced.size() < (1u << 20)) spaced += " go";
+    while (hyphens.size() < (1u << 20))
+        hyphens += "-a";
+    while (spaced.size() < (1u << 20))
+        spaced += " go";
     const std::string controls(1 << 20, '\x01');
     struct {
         const char* what;
         std::string phrase;
-        Words unknown;  // empty: the phrase is too long instead
+        Words unknown; // empty: the phrase is too long instead
     } cases[] = {
         {"NUL inside a word", "open\0the notes"s, {"open\0the"s}},
         {"NUL alone", "\0"s, {"\0"s}},
@@ -158,7 +167,8 @@ TEST_F(Grammar, OddBytesAreAWordOrRefusedWithThePhraseNamed) {
     }
 }
 
-TEST_F(Grammar, ReloadForgetsThePreviousList) {
+TEST_F(Grammar, ReloadForgetsThePreviousList)
+{
     decoder_->setPhrases({"\xd0\x9c\xd0\xb8\xd1\x80", "play music"});
     decoder_->setPhrases({"stop music", "play music"});
     EXPECT_TRUE(decoder_->unknownWords().empty());
@@ -167,4 +177,4 @@ TEST_F(Grammar, ReloadForgetsThePreviousList) {
     EXPECT_EQ(decoder_->phraseIndexOf("stop music"), 0);
 }
 
-}  // namespace
+} // namespace

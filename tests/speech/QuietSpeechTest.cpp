@@ -18,7 +18,8 @@ namespace {
 
 using Pcm = std::vector<std::int16_t>;
 
-TEST(QuietSpeech, APhraseSaidFaintlyOverANoiseFloorIsHeardWhole) {
+TEST(QuietSpeech, APhraseSaidFaintlyOverANoiseFloorIsHeardWhole)
+{
     struct Case {
         const char* phrase;
         const char* voice;
@@ -42,4 +43,4 @@ TEST(QuietSpeech, APhraseSaidFaintlyOverANoiseFloorIsHeardWhole) {
     }
 }
 
-}  // namespace
+} // namespace

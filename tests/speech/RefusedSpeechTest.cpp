@@ -13,9 +13,11 @@ namespace {
 
 using namespace qm;
 
-TEST(RefusedSpeech, LeavesTheIndicatorHiddenOnThePocketSphinxEngine) {
+TEST(RefusedSpeech, LeavesTheIndicatorHiddenOnThePocketSphinxEngine)
+{
     test::ProgramOver<SphinxRecognizer> program;
-    program.dir.write("words.txt", "[Grammer]\r\ntype=cfg\r\n[<start>]\r\n<start>=play music\r\n<start>=go back\r\n\r\n");
+    program.dir.write("words.txt",
+                      "[Grammer]\r\ntype=cfg\r\n[<start>]\r\n<start>=play music\r\n<start>=go back\r\n\r\n");
     program.dir.write("dirs.txt", "String holder\r\n\r\nString holder\r\n\r\n");
     program.dir.write("desc.txt", "Play\r\n\r\nPrevious Track\r\n\r\n");
     auto& [dir, desktop, frontEnd, sr, player, session, set] = program;
@@ -48,8 +50,9 @@ TEST(RefusedSpeech, LeavesTheIndicatorHiddenOnThePocketSphinxEngine) {
     // runs nothing, and the indicator goes.
     const auto phrase = clips.say("play music");
     std::size_t at = 0;
-    for (; at + 1600 <= phrase.size() && !indicator.Visible(); at += 1600) sr.feed(phrase.data() + at, 1600);
-    sr.feed(phrase.data() + at, 3200);  // "play" and no more
+    for (; at + 1600 <= phrase.size() && !indicator.Visible(); at += 1600)
+        sr.feed(phrase.data() + at, 1600);
+    sr.feed(phrase.data() + at, 3200); // "play" and no more
     EXPECT_TRUE(indicator.Visible()) << "the engine heard speech start";
     sr.abandon();
     EXPECT_FALSE(indicator.Visible());
@@ -60,4 +63,4 @@ TEST(RefusedSpeech, LeavesTheIndicatorHiddenOnThePocketSphinxEngine) {
     EXPECT_EQ(player.codes, std::vector<int32_t>{40045});
 }
 
-}  // namespace
+} // namespace

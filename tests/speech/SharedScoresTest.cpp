@@ -27,34 +27,40 @@ using Pcm = std::vector<std::int16_t>;
 
 // Feeds 20 ms at a time, going on after a failure as the program does;
 // the first failure's message.
-std::string feed(qm::sphinx::SphinxDecoder& decoder, const Pcm& pcm) {
+std::string feed(qm::sphinx::SphinxDecoder& decoder, const Pcm& pcm)
+{
     std::string failure;
     for (std::size_t at = 0; at <= pcm.size(); at += 320) {
         try {
-            if (at < pcm.size()) decoder.process(pcm.data() + at, std::min<std::size_t>(320, pcm.size() - at));
-            else decoder.finish();
+            if (at < pcm.size())
+                decoder.process(pcm.data() + at, std::min<std::size_t>(320, pcm.size() - at));
+            else
+                decoder.finish();
         } catch (const qm::sphinx::SphinxError& e) {
-            if (failure.empty()) failure = e.what();
+            if (failure.empty())
+                failure = e.what();
         }
     }
     return failure;
 }
 
 // What decides a verdict, per utterance.
-std::vector<std::string> verdicts(const Pcm& pcm, int sharedScoreFrames, const fs::path& tmp, int* mostFiles) {
+std::vector<std::string> verdicts(const Pcm& pcm, int sharedScoreFrames, const fs::path& tmp, int* mostFiles)
+{
     auto options = qm::sphinx::defaultDecoderOptions();
     options.sharedScoreFrames = sharedScoreFrames;
     qm::sphinx::SphinxDecoder decoder({"take a note", "next track", "go back"}, options);
     std::vector<std::string> out;
     decoder.onUtterance([&](const qm::sphinx::UtteranceReport& r) {
-        out.push_back(r.words + " accepted=" + std::to_string(r.accepted) + " margin=" +
-                      std::to_string(r.marginPerFrame) + " worst=" + std::to_string(r.worstWordMargin) +
+        out.push_back(r.words + " accepted=" + std::to_string(r.accepted) +
+                      " margin=" + std::to_string(r.marginPerFrame) + " worst=" + std::to_string(r.worstWordMargin) +
                       " again=" + std::to_string(r.measuredAgain));
         // Nothing the engine made of the speech stays on disk after a
         // decision; the owner file says whose the folder is.
         int files = 0;
         for (const auto& d : fs::directory_iterator(tmp))
-            for (const auto& f : fs::directory_iterator(d.path())) files += f.path().filename() != "owner.lock";
+            for (const auto& f : fs::directory_iterator(d.path()))
+                files += f.path().filename() != "owner.lock";
         *mostFiles = std::max(*mostFiles, files);
     });
     EXPECT_EQ(feed(decoder, pcm), "");
@@ -65,24 +71,29 @@ std::vector<std::string> verdicts(const Pcm& pcm, int sharedScoreFrames, const f
 // XDG_RUNTIME_DIR, and puts both back afterwards.
 class TempFolders {
 public:
-    TempFolders() : root_(fs::temp_directory_path() / ("qm_shared_" + std::to_string(::getpid()))) {
+    TempFolders() : root_(fs::temp_directory_path() / ("qm_shared_" + std::to_string(::getpid())))
+    {
         fs::create_directories(root_ / "tmp");
         save("TMPDIR");
         save("XDG_RUNTIME_DIR");
         setenv("TMPDIR", (root_ / "tmp").c_str(), 1);
         unsetenv("XDG_RUNTIME_DIR");
     }
-    ~TempFolders() {
+    ~TempFolders()
+    {
         for (const auto& [name, value] : saved_)
-            if (value.second) setenv(name.c_str(), value.first.c_str(), 1);
-            else unsetenv(name.c_str());
+            if (value.second)
+                setenv(name.c_str(), value.first.c_str(), 1);
+            else
+                unsetenv(name.c_str());
         fs::remove_all(root_);
     }
     fs::path tmp() const { return root_ / "tmp"; }
     fs::path root() const { return root_; }
 
 private:
-    void save(const std::string& name) {
+    void save(const std::string& name)
+    {
         const char* v = std::getenv(name.c_str());
         saved_.push_back({name, {v ? v : "", v != nullptr}});
     }
@@ -91,14 +102,17 @@ private:
 };
 
 // The decoders' folders in dir (the sound server keeps its own there too).
-std::vector<fs::path> scoreFolders(const fs::path& dir) {
+std::vector<fs::path> scoreFolders(const fs::path& dir)
+{
     std::vector<fs::path> out;
     for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename().string().rfind("quillmere-scores-", 0) == 0) out.push_back(e.path());
+        if (e.path().filename().string().rfind("quillmere-scores-", 0) == 0)
+            out.push_back(e.path());
     return out;
 }
 
-TEST(SharedScores, GiveTheVerdictsOfScoringTwiceAndLeaveNothingBehind) {
+TEST(SharedScores, GiveTheVerdictsOfScoringTwiceAndLeaveNothingBehind)
+{
     qm::test::SpeechClips clips;
     TempFolders folders;
     const fs::path tmp = folders.tmp();
@@ -125,7 +139,8 @@ TEST(SharedScores, GiveTheVerdictsOfScoringTwiceAndLeaveNothingBehind) {
 // The session's private runtime folder is used when there is one. A folder
 // that a cleaner took away is made again; a link standing at its name is
 // never written through, and the stretch is refused with the cause.
-TEST(SharedScores, TheFolderIsOursAloneAndGoesWhenTheProgramExits) {
+TEST(SharedScores, TheFolderIsOursAloneAndGoesWhenTheProgramExits)
+{
     qm::test::SpeechClips clips;
     TempFolders folders;
     const fs::path run = folders.root() / "run", elsewhere = folders.root() / "elsewhere";
@@ -173,7 +188,8 @@ TEST(SharedScores, TheFolderIsOursAloneAndGoesWhenTheProgramExits) {
 // it, and only it: not a running program's, not a folder without an owner
 // file (as older programs made them), not what a link of the same name leads
 // to.
-TEST(SharedScores, AKilledProgramsFolderGoesAtTheNextStart) {
+TEST(SharedScores, AKilledProgramsFolderGoesAtTheNextStart)
+{
     TempFolders folders;
     const fs::path run = folders.root() / "run", elsewhere = folders.root() / "elsewhere";
     fs::create_directories(run);
@@ -204,7 +220,8 @@ TEST(SharedScores, AKilledProgramsFolderGoesAtTheNextStart) {
     EXPECT_TRUE(fs::exists(elsewhere / "kept"));
     std::vector<fs::path> running;
     for (const fs::path& f : scoreFolders(run))
-        if (f != older && f != link) running.push_back(f);
+        if (f != older && f != link)
+            running.push_back(f);
     ASSERT_EQ(running.size(), 1u);
 
     qm::sphinx::SphinxDecoder another(std::vector<std::string>{"go back"});
@@ -212,4 +229,4 @@ TEST(SharedScores, AKilledProgramsFolderGoesAtTheNextStart) {
     EXPECT_EQ(scoreFolders(run).size(), 4u);
 }
 
-}  // namespace
+} // namespace

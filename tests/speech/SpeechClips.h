@@ -46,4 +46,4 @@ std::vector<std::int16_t> overNoiseFloor(const std::vector<std::int16_t>& said, 
 std::vector<std::string> heardPhrases(sphinx::SphinxDecoder& decoder, const std::vector<std::int16_t>& pcm,
                                       std::size_t buffer = 320);
 
-}  // namespace qm::test
+} // namespace qm::test

@@ -12,12 +12,13 @@
 
 namespace {
 
-TEST(SqueezedWord, AWordLeftOutIsNotFittedInButAFastCommandIsHeard) {
+TEST(SqueezedWord, AWordLeftOutIsNotFittedInButAFastCommandIsHeard)
+{
     struct Case {
         const char* said;
         const char* voice;
         int wordsPerMinute;
-        const char* want;  // empty: nothing
+        const char* want; // empty: nothing
     } cases[] = {
         {"take notes", "en-us", 135, ""},
         {"take notes", "en-us", 175, ""},
@@ -36,4 +37,4 @@ TEST(SqueezedWord, AWordLeftOutIsNotFittedInButAFastCommandIsHeard) {
     }
 }
 
-}  // namespace
+} // namespace

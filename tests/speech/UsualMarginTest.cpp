@@ -16,33 +16,40 @@ namespace {
 
 using qm::sphinx::UsualMargin;
 
-TEST(UsualMargin, FollowsTheMedianOfTheLastPhrasesAndNeverLocksTheSpeakerOut) {
+TEST(UsualMargin, FollowsTheMedianOfTheLastPhrasesAndNeverLocksTheSpeakerOut)
+{
     UsualMargin usual({/*after*/ 4, /*of*/ 5, /*below*/ 20, /*strictest*/ -8});
-    for (int m : {9, 7, 8}) usual.learn(m);
+    for (int m : {9, 7, 8})
+        usual.learn(m);
     EXPECT_EQ(usual.limit(), INT_MIN) << "three phrases say too little about a voice";
 
-    usual.learn(-25);  // a near miss among the commands moves the median little
+    usual.learn(-25); // a near miss among the commands moves the median little
     EXPECT_EQ(usual.limit(), 8 - 20);
 
-    for (int m : {40, 40, 40}) usual.learn(m);
+    for (int m : {40, 40, 40})
+        usual.learn(m);
     EXPECT_EQ(usual.limit(), -8) << "never stricter than the strictest limit";
 
     // A cold: the voice fits worse. Its phrases still pass the fixed checks
     // and are learnt, even those the learnt limit refused.
-    for (int m : {-15, -16, -14, -15, -17}) usual.learn(m);
+    for (int m : {-15, -16, -14, -15, -17})
+        usual.learn(m);
     EXPECT_EQ(usual.limit(), -15 - 20) << "only the last five count";
 }
 
-TEST(UsualMargin, IsOffWithoutAMinimumCount) {
+TEST(UsualMargin, IsOffWithoutAMinimumCount)
+{
     UsualMargin off;
-    for (int m = 0; m < 50; ++m) off.learn(30);
+    for (int m = 0; m < 50; ++m)
+        off.learn(30);
     EXPECT_EQ(off.limit(), INT_MIN);
 }
 
 // flite's voices are made from recordings of people, which the model fits:
 // their commands beat the loop by far more than the fixed limit asks, and
 // a near miss falls between the two.
-TEST(UsualMargin, ANearMissThatPassesTheFixedLimitsIsRefusedOnceTheVoiceIsKnown) {
+TEST(UsualMargin, ANearMissThatPassesTheFixedLimitsIsRefusedOnceTheVoiceIsKnown)
+{
     const std::vector<std::string> phrases = {"open the browser", "close window", "open notepad", "take a note",
                                               "what time is it",  "scroll down",  "volume up",    "show desktop",
                                               "play music",       "next track"};
@@ -65,4 +72,4 @@ TEST(UsualMargin, ANearMissThatPassesTheFixedLimitsIsRefusedOnceTheVoiceIsKnown)
     EXPECT_EQ(qm::test::heardPhrases(known, clips.say("close window", "flite:slt")), Heard{"close window"});
 }
 
-}  // namespace
+} // namespace

@@ -12,13 +12,14 @@
 namespace {
 
 const std::vector<std::string> kPhrases = {
-    "open notepad",       "close window",   "i c q",        "switch to next tab", "minimize all windows",
-    "volume up",          "volume down",    "mute the sound", "start dictation",  "stop listening",
-    "scroll down",        "scroll up",      "go back",      "refresh page",       "new document",
-    "save file",          "print this page", "show desktop", "open mail",         "play music"};
+    "open notepad", "close window",    "i c q",          "switch to next tab", "minimize all windows",
+    "volume up",    "volume down",     "mute the sound", "start dictation",    "stop listening",
+    "scroll down",  "scroll up",       "go back",        "refresh page",       "new document",
+    "save file",    "print this page", "show desktop",   "open mail",          "play music"};
 
 // How many of the clips the decoder hears as exactly their own phrase.
-int heardExactly(qm::sphinx::SphinxDecoder& decoder, const std::vector<std::vector<std::int16_t>>& clips) {
+int heardExactly(qm::sphinx::SphinxDecoder& decoder, const std::vector<std::vector<std::int16_t>>& clips)
+{
     int heard = 0;
     for (std::size_t k = 0; k < clips.size(); ++k)
         heard += qm::test::heardPhrases(decoder, clips[k]) == std::vector<std::string>{kPhrases[k]};
@@ -33,7 +34,8 @@ int heardExactly(qm::sphinx::SphinxDecoder& decoder, const std::vector<std::vect
 // of the second voice's commands that a fresh start hears ("volume down"
 // at -21, "save file" at -24 once the second voice's own margins have
 // joined the first's): 18 of 20 against 20 of 20.
-TEST(VoiceChange, ASecondVoiceIsHeardAfterTwentyPhrasesOfAFirstAsOftenAsFromAFreshStart) {
+TEST(VoiceChange, ASecondVoiceIsHeardAfterTwentyPhrasesOfAFirstAsOftenAsFromAFreshStart)
+{
     qm::test::SpeechClips say;
     std::vector<std::vector<std::int16_t>> first, second;
     for (const std::string& p : kPhrases) {
@@ -52,4 +54,4 @@ TEST(VoiceChange, ASecondVoiceIsHeardAfterTwentyPhrasesOfAFirstAsOftenAsFromAFre
     EXPECT_GE(heardAfter, heardFresh) << "what was learnt of the first voice locks the second out";
 }
 
-}  // namespace
+} // namespace

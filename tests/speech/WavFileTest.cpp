@@ -17,11 +17,13 @@ using qm::hear::parseWav16kMono;
 using qm::hear::WavError;
 using Bytes = std::vector<unsigned char>;
 
-void put16(Bytes& b, unsigned v) {
+void put16(Bytes& b, unsigned v)
+{
     b.push_back(static_cast<unsigned char>(v & 0xff));
     b.push_back(static_cast<unsigned char>((v >> 8) & 0xff));
 }
-void put32(Bytes& b, std::uint32_t v) {
+void put32(Bytes& b, std::uint32_t v)
+{
     put16(b, v & 0xffff);
     put16(b, v >> 16);
 }
@@ -33,7 +35,8 @@ struct Format {
     unsigned bits = 16;
 };
 
-Bytes fmtChunk(const Format& f, unsigned subEncoding = 0) {
+Bytes fmtChunk(const Format& f, unsigned subEncoding = 0)
+{
     Bytes b;
     putId(b, "fmt ");
     put32(b, subEncoding ? 40 : 16);
@@ -44,27 +47,31 @@ Bytes fmtChunk(const Format& f, unsigned subEncoding = 0) {
     put16(b, f.channels * f.bits / 8);
     put16(b, f.bits);
     if (subEncoding) {
-        put16(b, 22);  // extension size
+        put16(b, 22); // extension size
         put16(b, f.bits);
-        put32(b, 0);   // channel mask
+        put32(b, 0); // channel mask
         put16(b, subEncoding);
-        b.insert(b.end(), 14, 0);  // rest of the sub-format GUID
+        b.insert(b.end(), 14, 0); // rest of the sub-format GUID
     }
     return b;
 }
 
-Bytes dataChunk(const std::vector<std::int16_t>& samples, std::uint32_t declared = UINT32_MAX) {
+Bytes dataChunk(const std::vector<std::int16_t>& samples, std::uint32_t declared = UINT32_MAX)
+{
     Bytes b;
     putId(b, "data");
     put32(b, declared == UINT32_MAX ? static_cast<std::uint32_t>(samples.size() * 2) : declared);
-    for (auto s : samples) put16(b, static_cast<std::uint16_t>(s));
+    for (auto s : samples)
+        put16(b, static_cast<std::uint16_t>(s));
     return b;
 }
 
-Bytes riff(const std::vector<Bytes>& chunks) {
+Bytes riff(const std::vector<Bytes>& chunks)
+{
     Bytes body;
     putId(body, "WAVE");
-    for (const auto& c : chunks) body.insert(body.end(), c.begin(), c.end());
+    for (const auto& c : chunks)
+        body.insert(body.end(), c.begin(), c.end());
     Bytes b;
     putId(b, "RIFF");
     put32(b, static_cast<std::uint32_t>(body.size()));
@@ -84,15 +91,17 @@ class WavAccepts : public testing::TestWithParam<Accepted> {};
 
 TEST_P(WavAccepts, ReturnsTheSamples) { EXPECT_EQ(parseWav16kMono(GetParam().bytes), GetParam().samples); }
 
-Bytes listChunk() {
+Bytes listChunk()
+{
     Bytes b;
     putId(b, "LIST");
-    put32(b, 3);  // odd length: a pad byte follows
+    put32(b, 3); // odd length: a pad byte follows
     b.insert(b.end(), {'a', 'b', 'c', 0});
     return b;
 }
 
-Bytes truncated(Bytes b, std::size_t drop) {
+Bytes truncated(Bytes b, std::size_t drop)
+{
     b.resize(b.size() - drop);
     return b;
 }
@@ -115,12 +124,13 @@ INSTANTIATE_TEST_SUITE_P(
 struct Refused {
     const char* name;
     Bytes bytes;
-    std::string message;  // must appear in the error
+    std::string message; // must appear in the error
 };
 
 class WavRefuses : public testing::TestWithParam<Refused> {};
 
-TEST_P(WavRefuses, SaysWhy) {
+TEST_P(WavRefuses, SaysWhy)
+{
     try {
         parseWav16kMono(GetParam().bytes);
         ADD_FAILURE() << "accepted";
@@ -134,13 +144,16 @@ Bytes text(const char* s) { return Bytes(s, s + std::char_traits<char>::length(s
 INSTANTIATE_TEST_SUITE_P(
     Files, WavRefuses,
     testing::Values(
-        Refused{"stereo_8k", riff({fmtChunk({1, 2, 8000, 16}), dataChunk(kSamples)}), "audio is 8000 Hz stereo 16-bit;"},
-        Refused{"float", riff({fmtChunk({3, 1, 16000, 32}), dataChunk(kSamples)}), "audio is 16000 Hz mono 32-bit float;"},
+        Refused{"stereo_8k", riff({fmtChunk({1, 2, 8000, 16}), dataChunk(kSamples)}),
+                "audio is 8000 Hz stereo 16-bit;"},
+        Refused{"float", riff({fmtChunk({3, 1, 16000, 32}), dataChunk(kSamples)}),
+                "audio is 16000 Hz mono 32-bit float;"},
         Refused{"extensible_float", riff({fmtChunk({0xFFFE, 1, 16000, 32}, 3), dataChunk(kSamples)}),
                 "16000 Hz mono 32-bit float;"},
         Refused{"mu_law", riff({fmtChunk({7, 1, 8000, 8}), dataChunk(kSamples)}), "8000 Hz mono 8-bit mu-law;"},
         Refused{"eight_bit", riff({fmtChunk({1, 1, 16000, 8}), dataChunk(kSamples)}), "16000 Hz mono 8-bit;"},
-        Refused{"six_channels_44k", riff({fmtChunk({1, 6, 44100, 24}), dataChunk(kSamples)}), "44100 Hz 6-channel 24-bit;"},
+        Refused{"six_channels_44k", riff({fmtChunk({1, 6, 44100, 24}), dataChunk(kSamples)}),
+                "44100 Hz 6-channel 24-bit;"},
         Refused{"unknown_encoding", riff({fmtChunk({2, 1, 16000, 4}), dataChunk(kSamples)}), "(encoding 2)"},
         Refused{"not_riff", text("not a wav file at all"), "not a RIFF/WAVE file"},
         Refused{"empty", {}, "not a RIFF/WAVE file"},
@@ -150,16 +163,19 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"only_header", riff({}), "no format chunk"}),
     [](const testing::TestParamInfo<Refused>& i) { return std::string(i.param.name); });
 
-TEST(WavFile, ErrorsNameTheFile) {
+TEST(WavFile, ErrorsNameTheFile)
+{
     const auto dir = std::filesystem::temp_directory_path();
     const std::string missing = (dir / "qm_wav_test_missing.wav").string();
     std::filesystem::remove(missing);
     const std::string bad = (dir / "qm_wav_test_stereo.wav").string();
     {
         const Bytes b = riff({fmtChunk({1, 2, 8000, 16}), dataChunk(kSamples)});
-        std::ofstream(bad, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        std::ofstream(bad, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     }
-    for (const auto& [path, message] : {std::pair{missing, std::string("cannot open")}, std::pair{bad, std::string("8000 Hz stereo")}}) {
+    for (const auto& [path, message] :
+         {std::pair{missing, std::string("cannot open")}, std::pair{bad, std::string("8000 Hz stereo")}}) {
         try {
             qm::hear::readWav16kMono(path);
             ADD_FAILURE() << path << " accepted";
@@ -171,4 +187,4 @@ TEST(WavFile, ErrorsNameTheFile) {
     std::filesystem::remove(bad);
 }
 
-}  // namespace
+} // namespace

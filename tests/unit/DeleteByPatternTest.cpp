@@ -15,18 +15,35 @@ namespace fs = std::filesystem;
 
 TEST(DeleteByPattern, WildcardsMatchTheLastComponent)
 {
-    struct { const char* pattern; const char* name; bool match; } cases[] = {
-        {"*.tmp", "a.tmp", true}, {"*.tmp", "a.tmpx", false}, {"?.txt", "a.txt", true}, {"?.txt", "ab.txt", false},
-        {"a*b*c", "aXbYc", true}, {"a*b*c", "aXbY", false}, {"*", "", true}, {"exact", "Exact", false},
+    struct {
+        const char* pattern;
+        const char* name;
+        bool match;
+    } cases[] = {
+        {"*.tmp", "a.tmp", true},
+        {"*.tmp", "a.tmpx", false},
+        {"?.txt", "a.txt", true},
+        {"?.txt", "ab.txt", false},
+        {"a*b*c", "aXbYc", true},
+        {"a*b*c", "aXbY", false},
+        {"*", "", true},
+        {"exact", "Exact", false},
         // A "*" in the name does not stop the pattern's "*" from being a wildcard.
-        {"star*", "star*name.txt", true}, {"*name.txt", "star*name.txt", true}, {"*x", "*", false},
+        {"star*", "star*name.txt", true},
+        {"*name.txt", "star*name.txt", true},
+        {"*x", "*", false},
         // "?" is one character, however many bytes it takes.
-        {"caf?", "caf\xC3\xA9", true}, {"caf??", "caf\xC3\xA9", false}, {"?", "\xE6\x97\xA5", true},
-        {"?", "\xF0\x9F\x8E\xB5", true}, {"??", "\xE6\x97\xA5", false},
+        {"caf?", "caf\xC3\xA9", true},
+        {"caf??", "caf\xC3\xA9", false},
+        {"?", "\xE6\x97\xA5", true},
+        {"?", "\xF0\x9F\x8E\xB5", true},
+        {"??", "\xE6\x97\xA5", false},
         // After a "*", the rest of the pattern is tried from character starts only.
-        {"*\xA5", "\xE6\x97\xA5", false}, {"*\xE6\x97\xA5", "a\xE6\x97\xA5", true},
+        {"*\xA5", "\xE6\x97\xA5", false},
+        {"*\xE6\x97\xA5", "a\xE6\x97\xA5", true},
         // A stray byte that starts no character is still one character.
-        {"?", "\xFF", true}, {"??", "\xC3", false},
+        {"?", "\xFF", true},
+        {"??", "\xC3", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " vs " << c.name;
@@ -49,11 +66,11 @@ const char* const kStore = "home/.local/share/quillmere";
 // the program was started in.
 void plantTree(const test::TestFolder& t)
 {
-    for (const char* name : {"home/a.txt", "home/b.txt", "home/.hidden.txt", "home/.profile", "home/star*name.txt",
-                             "home/starter.txt", "home/caf\xC3\xA9.txt", "home/\xE6\x97\xA5\xE6\x9C\xAC.txt",
-                             "home/folder/inner.txt", "home/folder/.dot.txt", "outside/target.txt", "work/a.txt",
-                             "work/c.txt", "home/.local/share/quillmere/words.txt",
-                             "home/.local/share/quillmere/quillmere.lock"}) {
+    for (const char* name :
+         {"home/a.txt", "home/b.txt", "home/.hidden.txt", "home/.profile", "home/star*name.txt", "home/starter.txt",
+          "home/caf\xC3\xA9.txt", "home/\xE6\x97\xA5\xE6\x9C\xAC.txt", "home/folder/inner.txt", "home/folder/.dot.txt",
+          "outside/target.txt", "work/a.txt", "work/c.txt", "home/.local/share/quillmere/words.txt",
+          "home/.local/share/quillmere/quillmere.lock"}) {
         fs::create_directories(fs::path(t.file(name)).parent_path());
         t.write(name, "x");
     }
@@ -96,7 +113,8 @@ struct DeleteCase {
 
 TEST(DeleteByPattern, DeletesOnlyPlainFilesThePatternNames)
 {
-    const std::set<std::string> homeFiles{"home/a.txt", "home/b.txt", "home/star*name.txt", "home/starter.txt",
+    const std::set<std::string> homeFiles{"home/a.txt",           "home/b.txt",
+                                          "home/star*name.txt",   "home/starter.txt",
                                           "home/caf\xC3\xA9.txt", "home/\xE6\x97\xA5\xE6\x9C\xAC.txt"};
     const DeleteCase cases[] = {
         // Relative patterns are taken from the home folder, not the working
@@ -180,8 +198,9 @@ TEST(DeleteByPattern, TheMessageNamesTheFolderAndWhy)
     fs::create_directories(store);
     EXPECT_EQ(DeleteFilesByPattern(t.file("missing/*.txt"), t.dir(), store).error,
               t.file("missing") + ": No such file or directory");
-    EXPECT_EQ(DeleteFilesByPattern(t.file("plain.txt"), t.dir(), store).error.find(t.file("plain.txt") + ": no file matches"),
-              0u);
+    EXPECT_EQ(
+        DeleteFilesByPattern(t.file("plain.txt"), t.dir(), store).error.find(t.file("plain.txt") + ": no file matches"),
+        0u);
     const std::string real = fs::canonical(t.dir()).string();
     EXPECT_EQ(DeleteFilesByPattern("/tmp/*.part", t.dir(), store).error,
               "/tmp/*.part: " + fs::canonical("/tmp").string() + " is outside the home folder " + t.dir() +

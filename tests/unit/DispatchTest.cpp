@@ -28,8 +28,8 @@ struct Fixture {
     FakeSession session;
     std::vector<std::string> notices;
     RequestQueue atOnce;
-    DispatchContext ctx{{l1, l2, l3}, image, windows, desktop, player, session, atOnce,
-                        [this](const std::string& text) { notices.push_back(text); }};
+    DispatchContext ctx{{l1, l2, l3}, image,   windows, desktop,
+                        player,       session, atOnce,  [this](const std::string& text) { notices.push_back(text); }};
 
     void add(const std::string& p, const std::string& t, const std::string& k) { ctx.table.append(p, t, k); }
     void hear(const std::string& phrase) { DirectSR1_PhraseFinish(ctx, 1, 2, 3, 4, 5, phrase, "ignored", 8); }
@@ -74,28 +74,22 @@ TEST_P(DispatchKinds, CarriesOutTheKind)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DispatchKinds,
-    testing::Values(KindCase{"Open", {}, {}, {}, {"target"}, {}, {}},
-                    KindCase{"Delete", {}, {}, {}, {}, {"target"}, {}},
-                    KindCase{"Message Prompt", {}, {}, {}, {}, {}, {"target"}},
-                    KindCase{"Next Track", {40048}, {}, {}, {}, {}, {}},
-                    KindCase{"Previous Track", {40044}, {}, {}, {}, {}, {}},
-                    KindCase{"Play", {40045}, {}, {}, {}, {}, {}},
-                    KindCase{"Pause / Unpause", {40046}, {}, {}, {}, {}, {}},
-                    KindCase{"Raise Volume by 1", {40058}, {}, {}, {}, {}, {}},
-                    KindCase{"Fast Forward 5 seconds", {40148}, {}, {}, {}, {}, {}},
-                    KindCase{"Fast Rewind 5 seconds", {40144}, {}, {}, {}, {}, {}},
-                    KindCase{"Close Winamp", {40001}, {}, {}, {}, {}, {}},
-                    KindCase{"Lower Volume By 1", {40059}, {}, {}, {}, {}, {}},
-                    KindCase{"Shut Down", {}, {{1, 0x11u}}, {}, {}, {}, {}},
-                    KindCase{"Restart", {}, {{2, 0x13u}}, {}, {}, {}, {}},
-                    KindCase{"Log Off", {}, {{0, 0x10u}}, {}, {}, {}, {}},
-                    KindCase{"Hide", {}, {}, {"hide"}, {}, {}, {}},
-                    KindCase{"Show", {}, {}, {"show"}, {}, {}, {}},
-                    // Exact texts only: case, trailing blanks and unknown kinds do nothing.
-                    KindCase{"open", {}, {}, {}, {}, {}, {}},
-                    KindCase{"Lower Volume by 1", {}, {}, {}, {}, {}, {}},
-                    KindCase{"Play ", {}, {}, {}, {}, {}, {}},
-                    KindCase{"Shut down", {}, {}, {}, {}, {}, {}}));
+    testing::Values(
+        KindCase{"Open", {}, {}, {}, {"target"}, {}, {}}, KindCase{"Delete", {}, {}, {}, {}, {"target"}, {}},
+        KindCase{"Message Prompt", {}, {}, {}, {}, {}, {"target"}}, KindCase{"Next Track", {40048}, {}, {}, {}, {}, {}},
+        KindCase{"Previous Track", {40044}, {}, {}, {}, {}, {}}, KindCase{"Play", {40045}, {}, {}, {}, {}, {}},
+        KindCase{"Pause / Unpause", {40046}, {}, {}, {}, {}, {}},
+        KindCase{"Raise Volume by 1", {40058}, {}, {}, {}, {}, {}},
+        KindCase{"Fast Forward 5 seconds", {40148}, {}, {}, {}, {}, {}},
+        KindCase{"Fast Rewind 5 seconds", {40144}, {}, {}, {}, {}, {}},
+        KindCase{"Close Winamp", {40001}, {}, {}, {}, {}, {}},
+        KindCase{"Lower Volume By 1", {40059}, {}, {}, {}, {}, {}},
+        KindCase{"Shut Down", {}, {{1, 0x11u}}, {}, {}, {}, {}}, KindCase{"Restart", {}, {{2, 0x13u}}, {}, {}, {}, {}},
+        KindCase{"Log Off", {}, {{0, 0x10u}}, {}, {}, {}, {}}, KindCase{"Hide", {}, {}, {"hide"}, {}, {}, {}},
+        KindCase{"Show", {}, {}, {"show"}, {}, {}, {}},
+        // Exact texts only: case, trailing blanks and unknown kinds do nothing.
+        KindCase{"open", {}, {}, {}, {}, {}, {}}, KindCase{"Lower Volume by 1", {}, {}, {}, {}, {}, {}},
+        KindCase{"Play ", {}, {}, {}, {}, {}, {}}, KindCase{"Shut down", {}, {}, {}, {}, {}, {}}));
 
 TEST(Dispatch, EqualPhrasesRunInTableOrderAndTheSelectionEndsOnTheLast)
 {
@@ -168,8 +162,11 @@ TEST(Dispatch, ListsOfDifferentLengthsRunNothing)
         std::vector<std::string> phrases, targets, kinds;
         const char* heard;
     } cases[] = {
-        {"a target too many, shifting the rest", {"open papers", "tidy temp"}, {"hi there", "papers", "tmp*.part"},
-         {"Open", "Delete"}, "tidy temp"},
+        {"a target too many, shifting the rest",
+         {"open papers", "tidy temp"},
+         {"hi there", "papers", "tmp*.part"},
+         {"Open", "Delete"},
+         "tidy temp"},
         {"a phrase past the last target", {"a", "b"}, {"t"}, {"Play", "Play"}, "b"},
         {"a phrase past the last kind", {"a", "b"}, {"t", "t2"}, {"Play"}, "b"},
         {"no targets at all", {"say"}, {}, {"Message Prompt"}, "say"},
@@ -208,7 +205,10 @@ namespace {
 // Collects the event log for one test and turns it off again after.
 struct LogLines {
     std::vector<std::string> lines;
-    LogLines() { setEventLogSink([this](std::string_view l) { lines.emplace_back(l); }); }
+    LogLines()
+    {
+        setEventLogSink([this](std::string_view l) { lines.emplace_back(l); });
+    }
     ~LogLines() { setEventLogSink({}); }
 };
 
@@ -226,16 +226,24 @@ TEST(DispatchLog, SilentFailuresWriteOneLineEachAndTellTheCause)
         std::vector<std::string> notices;
     };
     const std::vector<Case> cases{
-        {"Open", "gedit", [](Fixture& f) { f.desktop.openFailure = "no program \"gedit\" on PATH"; },
+        {"Open",
+         "gedit",
+         [](Fixture& f) { f.desktop.openFailure = "no program \"gedit\" on PATH"; },
          "failed \"go\": Open \"gedit\": no program \"gedit\" on PATH",
          {"Could not open gedit: no program \"gedit\" on PATH"}},
         {"Open", "two\nlines", [](Fixture&) {}, "ran \"go\": Open \"two\\nlines\"", {}},
-        {"Next Track", "String holder", [](Fixture& f) { f.player.running = false; },
-         "failed \"go\": Next Track: no player is running", {"No media player is running"}},
+        {"Next Track",
+         "String holder",
+         [](Fixture& f) { f.player.running = false; },
+         "failed \"go\": Next Track: no player is running",
+         {"No media player is running"}},
         {"Next Track", "String holder", [](Fixture& f) { f.player.running = true; }, "ran \"go\": Next Track", {}},
-        {"Shut Down", "x", [](Fixture& f) { f.session.refusal = "no system bus to reach logind on"; },
+        {"Shut Down",
+         "x",
+         [](Fixture& f) { f.session.refusal = "no system bus to reach logind on"; },
          // Told by the session end's countdown when it sends the request, not here.
-         "failed \"go\": Shut Down: no system bus to reach logind on", {}},
+         "failed \"go\": Shut Down: no system bus to reach logind on",
+         {}},
         {"Hide", "x", [](Fixture&) {}, "ran \"go\": Hide", {}},
         {"Hop", "x", [](Fixture&) {}, "ignored \"go\": entry 1 has the unknown command \"Hop\"", {}},
     };

@@ -116,8 +116,10 @@ TEST(Forms, SaveWritesTheEntryAndReloads)
     f3.Option7.userClick();
     f3.Combo1.userSelect(2);
     f3.Command1.userClick();
-    EXPECT_EQ(app.dir.read("words.txt"), kHeader + "<start>=open notes\r\n<start>=next\r\n<start>=say hi\r\n<start>=play it\r\n\r\n");
-    EXPECT_EQ(app.dir.read("dirs.txt"), "C:\\Tools\\notes.exe\r\n\r\nString holder\r\n\r\nHello there\r\n\r\nString holder\r\n\r\n");
+    EXPECT_EQ(app.dir.read("words.txt"),
+              kHeader + "<start>=open notes\r\n<start>=next\r\n<start>=say hi\r\n<start>=play it\r\n\r\n");
+    EXPECT_EQ(app.dir.read("dirs.txt"),
+              "C:\\Tools\\notes.exe\r\n\r\nString holder\r\n\r\nHello there\r\n\r\nString holder\r\n\r\n");
     EXPECT_EQ(app.dir.read("desc.txt"), "Open\r\n\r\nNext Track\r\n\r\nMessage Prompt\r\n\r\nNext Track\r\n\r\n");
     EXPECT_EQ(app.f1().List1.ListCount(), 4);
     EXPECT_EQ(app.f2().List2.Items().back(), "Next Track");
@@ -166,9 +168,12 @@ TEST(Forms, SaveRefusesWhatWouldShiftTheStoreFiles)
     app.started();
     const std::string before = app.dir.read("words.txt");
     Form3& f3 = app.f3();
-    struct Case { const char* phrase; const char* combo; } cases[] = {
-        {"", "Play"},          // no phrase
-        {"hello", "play"},     // a list text that is no player command, and no kind chosen
+    struct Case {
+        const char* phrase;
+        const char* combo;
+    } cases[] = {
+        {"", "Play"},      // no phrase
+        {"hello", "play"}, // a list text that is no player command, and no kind chosen
         {"hello", "Play "},
     };
     for (const auto& c : cases) {

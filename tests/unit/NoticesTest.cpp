@@ -91,8 +91,9 @@ TEST(Notices, TheTrayShowsTheMicrophoneHearingAndTheLastPhrase)
 
     app.frontEnd.trayLooks.clear();
     app.sr.say("next track");
-    const std::vector<TrayLook> looks{{TrayPicture::Hearing, "Quillmere Voice Vuredizara"},
-                                      {TrayPicture::Listening, "Quillmere Voice Vuredizara\nLast heard: next track, 10:42"}};
+    const std::vector<TrayLook> looks{
+        {TrayPicture::Hearing, "Quillmere Voice Vuredizara"},
+        {TrayPicture::Listening, "Quillmere Voice Vuredizara\nLast heard: next track, 10:42"}};
     EXPECT_EQ(app.frontEnd.trayLooks, looks);
 
     // Disabled, a microphone that goes and comes changes nothing shown; Enable listens.

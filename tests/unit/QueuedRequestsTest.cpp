@@ -128,8 +128,7 @@ const std::string kStore[] = {
 
 // The program over fakes, as ScriptedProgram, with its answers posted.
 struct App {
-    explicit App(WindowEvents& events)
-        : set({desktop, frontEnd, sr, player, session, events.post()})
+    explicit App(WindowEvents& events) : set({desktop, frontEnd, sr, player, session, events.post()})
     {
         dir.write("words.txt", kStore[0]);
         dir.write("dirs.txt", kStore[1]);
@@ -200,7 +199,8 @@ TEST(QueuedRequests, TheSessionEndIsAskedOffTheWindowThreadAndARefusalComesAsAnE
     ASSERT_TRUE(events.runNext());
     EXPECT_EQ(app.session.requests, (std::vector<std::pair<int32_t, uint32_t>>{{0, 0x10u}}));
     EXPECT_FALSE(app.session.onWindowThread);
-    EXPECT_EQ(app.frontEnd.notices, std::vector<std::string>{"Log off was refused: a program holds the session end back"});
+    EXPECT_EQ(app.frontEnd.notices,
+              std::vector<std::string>{"Log off was refused: a program holds the session end back"});
 }
 
 // An answer still waiting when the window set goes reaches nothing of it

@@ -73,8 +73,10 @@ TEST(StoreEdits, AnEntryAddedAfterAHandEditJoinsTheEditedTable)
     App app = twoEntries();
     app.handEdit("<start>=one\n<start>=two\n<start>=by hand\n", "t1\nt2\nt3\n", "Open\nShow\nHide\n");
     app.add("added");
-    EXPECT_EQ(app.dir.read("words.txt"), kHeader + "<start>=one\r\n<start>=two\r\n<start>=by hand\r\n<start>=added\r\n\r\n");
-    EXPECT_EQ(app.dir.read("desc.txt").rfind("Open\r\n\r\nShow\r\n\r\nHide\r\n\r\n", 0), 0u) << app.dir.read("desc.txt");
+    EXPECT_EQ(app.dir.read("words.txt"),
+              kHeader + "<start>=one\r\n<start>=two\r\n<start>=by hand\r\n<start>=added\r\n\r\n");
+    EXPECT_EQ(app.dir.read("desc.txt").rfind("Open\r\n\r\nShow\r\n\r\nHide\r\n\r\n", 0), 0u)
+        << app.dir.read("desc.txt");
     EXPECT_EQ(app.set.form1().List3.ListCount(), 4);
     EXPECT_TRUE(app.desktop.messages.empty()) << app.desktop.messages[0];
     EXPECT_TRUE(app.backups().empty());

@@ -144,17 +144,40 @@ TEST_P(StoreReading, FollowsTheLineRules)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StoreReading,
-    testing::Values(
-        ReadCase{"crlf", "[Grammer]\r\n<start>=a\r\n<start>=b\r\n", "x\r\n\r\ny\r\n", "Open\r\n", {"a", "b"}, {"x", "y"}, {"Open"}},
-        ReadCase{"lone cr ends a line", "<start>=a\r<start>=b", "x\ry", "", {"a", "b"}, {"x", "y"}, {}},
-        ReadCase{"lone lf ends a line", "[Grammer]\n<start>=a\n", "x\ny\n", "Open\n\nShow", {"a"}, {"x", "y"}, {"Open", "Show"}},
-        ReadCase{"mixed line ends", "<start>=a\n<start>=b\r\n<start>=c\r<start>=d\n\r", "", "", {"a", "b", "c", "d"}, {}, {}},
-        ReadCase{"blank lines skipped", "\r\n\r\n<start>=a\r\n\r\n\r\n", "\r\n\r\n\r\nx\r\n\r\n", "\r\r\nOpen", {"a"}, {"x"}, {"Open"}},
-        ReadCase{"bare prefix is an empty phrase", "<start>=\r\n", "", "", {""}, {}, {}},
-        ReadCase{"prefix is case-sensitive", "<START>=a\r\n<Start>=b\r\n", "", "", {}, {}, {}},
-        ReadCase{"leading blank is not the prefix", " <start>=a\r\n", "", "", {}, {}, {}},
-        ReadCase{"a line of spaces", "   \r\n", "   \r\n", " \r\n", {}, {"   "}, {" "}},
-        ReadCase{"inner equals and outer spaces kept", "<start>= x = y \r\n", "", "", {" x = y "}, {}, {}}),
+    testing::Values(ReadCase{"crlf",
+                             "[Grammer]\r\n<start>=a\r\n<start>=b\r\n",
+                             "x\r\n\r\ny\r\n",
+                             "Open\r\n",
+                             {"a", "b"},
+                             {"x", "y"},
+                             {"Open"}},
+                    ReadCase{"lone cr ends a line", "<start>=a\r<start>=b", "x\ry", "", {"a", "b"}, {"x", "y"}, {}},
+                    ReadCase{"lone lf ends a line",
+                             "[Grammer]\n<start>=a\n",
+                             "x\ny\n",
+                             "Open\n\nShow",
+                             {"a"},
+                             {"x", "y"},
+                             {"Open", "Show"}},
+                    ReadCase{"mixed line ends",
+                             "<start>=a\n<start>=b\r\n<start>=c\r<start>=d\n\r",
+                             "",
+                             "",
+                             {"a", "b", "c", "d"},
+                             {},
+                             {}},
+                    ReadCase{"blank lines skipped",
+                             "\r\n\r\n<start>=a\r\n\r\n\r\n",
+                             "\r\n\r\n\r\nx\r\n\r\n",
+                             "\r\r\nOpen",
+                             {"a"},
+                             {"x"},
+                             {"Open"}},
+                    ReadCase{"bare prefix is an empty phrase", "<start>=\r\n", "", "", {""}, {}, {}},
+                    ReadCase{"prefix is case-sensitive", "<START>=a\r\n<Start>=b\r\n", "", "", {}, {}, {}},
+                    ReadCase{"leading blank is not the prefix", " <start>=a\r\n", "", "", {}, {}, {}},
+                    ReadCase{"a line of spaces", "   \r\n", "   \r\n", " \r\n", {}, {"   "}, {" "}},
+                    ReadCase{"inner equals and outer spaces kept", "<start>= x = y \r\n", "", "", {" x = y "}, {}, {}}),
     [](const auto& info) {
         std::string n = info.param.what;
         for (auto& ch : n)
@@ -227,8 +250,8 @@ size_t backupCount(const test::TestFolder& dir)
 
 struct Started {
     Lists l;
-    std::string refused;  // the file the read named, when it failed
-    std::string told;     // what the user is told at start
+    std::string refused; // the file the read named, when it failed
+    std::string told;    // what the user is told at start
 };
 
 // A start: the files are read into fresh lists, all or nothing, as the program does.
@@ -256,27 +279,77 @@ TEST(StoreFiles, HostileFilesAreReadAsTheySayOrRefusedAndNeverLost)
         const char* what;
         std::string words, dirs, desc;
         std::vector<std::string> phrases, targets, kinds; // as read
-        const char* refused;                                // the file refused at start, if any
-        std::vector<const char*> told;                      // in what the user is told at start
-        size_t firstBackups;                                // made by the first close
-        bool bytesKept;                                     // the close leaves every byte as it was
+        const char* refused;                              // the file refused at start, if any
+        std::vector<const char*> told;                    // in what the user is told at start
+        size_t firstBackups;                              // made by the first close
+        bool bytesKept;                                   // the close leaves every byte as it was
     } cases[] = {
-        {"a UTF-8 mark in front of each file", mark + canonWords, mark + "hi\r\n\r\npapers\r\n\r\n",
-         mark + "Message Prompt\r\n\r\nDelete\r\n\r\n", {"open papers", "tidy temp"}, {"hi", "papers"},
-         {"Message Prompt", "Delete"}, "", {}, 0, true},
-        {"a UTF-8 mark right before the first phrase", mark + "<start>=a\r\n", "t\r\n", "Open\r\n", {"a"}, {"t"},
-         {"Open"}, "", {}, 0, false},
-        {"desc.txt in UTF-16 LE", canonWords, "hi\r\n\r\npapers\r\n\r\n",
-         std::string("\xFF\xFEO\0p\0e\0n\0\r\0\n\0", 14), {}, {}, {}, "desc.txt", {"desc.txt", "UTF-16", "FF FE"}, 3,
-         false},
-        {"words.txt in UTF-16 BE", std::string("\xFE\xFF\0<\0s", 6), "t\r\n\r\n", "Open\r\n\r\n", {}, {}, {},
-         "words.txt", {"words.txt", "UTF-16", "FE FF"}, 3, false},
-        {"a target too many, shifting the rest", canonWords, "hi there\r\n\r\npapers\r\n\r\ntmp*.part\r\n\r\n",
-         "Open\r\n\r\nDelete\r\n\r\n", {"open papers", "tidy temp"}, {"hi there", "papers", "tmp*.part"},
-         {"Open", "Delete"}, "", {"words.txt 2 entries", "dirs.txt 3 entries", "desc.txt 2 entries", "Enable"}, 3,
+        {"a UTF-8 mark in front of each file",
+         mark + canonWords,
+         mark + "hi\r\n\r\npapers\r\n\r\n",
+         mark + "Message Prompt\r\n\r\nDelete\r\n\r\n",
+         {"open papers", "tidy temp"},
+         {"hi", "papers"},
+         {"Message Prompt", "Delete"},
+         "",
+         {},
+         0,
          true},
-        {"a phrase too many", std::string(kHeader) + "<start>=a\r\n<start>=b\r\n\r\n", "t\r\n\r\n", "Open\r\n\r\n",
-         {"a", "b"}, {"t"}, {"Open"}, "", {"words.txt 2 entries", "dirs.txt 1 entry", "desc.txt 1 entry"}, 3, true},
+        {"a UTF-8 mark right before the first phrase",
+         mark + "<start>=a\r\n",
+         "t\r\n",
+         "Open\r\n",
+         {"a"},
+         {"t"},
+         {"Open"},
+         "",
+         {},
+         0,
+         false},
+        {"desc.txt in UTF-16 LE",
+         canonWords,
+         "hi\r\n\r\npapers\r\n\r\n",
+         std::string("\xFF\xFEO\0p\0e\0n\0\r\0\n\0", 14),
+         {},
+         {},
+         {},
+         "desc.txt",
+         {"desc.txt", "UTF-16", "FF FE"},
+         3,
+         false},
+        {"words.txt in UTF-16 BE",
+         std::string("\xFE\xFF\0<\0s", 6),
+         "t\r\n\r\n",
+         "Open\r\n\r\n",
+         {},
+         {},
+         {},
+         "words.txt",
+         {"words.txt", "UTF-16", "FE FF"},
+         3,
+         false},
+        {"a target too many, shifting the rest",
+         canonWords,
+         "hi there\r\n\r\npapers\r\n\r\ntmp*.part\r\n\r\n",
+         "Open\r\n\r\nDelete\r\n\r\n",
+         {"open papers", "tidy temp"},
+         {"hi there", "papers", "tmp*.part"},
+         {"Open", "Delete"},
+         "",
+         {"words.txt 2 entries", "dirs.txt 3 entries", "desc.txt 2 entries", "Enable"},
+         3,
+         true},
+        {"a phrase too many",
+         std::string(kHeader) + "<start>=a\r\n<start>=b\r\n\r\n",
+         "t\r\n\r\n",
+         "Open\r\n\r\n",
+         {"a", "b"},
+         {"t"},
+         {"Open"},
+         "",
+         {"words.txt 2 entries", "dirs.txt 1 entry", "desc.txt 1 entry"},
+         3,
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

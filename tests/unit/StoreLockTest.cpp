@@ -51,8 +51,8 @@ TEST(StoreLock, WritersExcludeEveryoneAndReadersOnlyWriters)
         {Mode::Shared, Mode::Shared, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "held " << (c.held == Mode::Exclusive ? "exclusive" : "shared") << ", wanted "
-                                        << (c.wanted == Mode::Exclusive ? "exclusive" : "shared"));
+        SCOPED_TRACE(testing::Message() << "held " << (c.held == Mode::Exclusive ? "exclusive" : "shared")
+                                        << ", wanted " << (c.wanted == Mode::Exclusive ? "exclusive" : "shared"));
         test::TestFolder dir;
         {
             StoreLock first(dir.dir(), c.held);
@@ -116,7 +116,6 @@ TEST(StoreOwner, OneHolderPerFolderWhoTellsWhereItListens)
     std::filesystem::create_directory(odd.file(kStoreOwnerName));
     EXPECT_THROW(StoreOwner{odd.dir()}, StoreError);
 }
-
 
 TEST(StoreLock, ASaveThatCannotGetTheLockWritesNothingAndSaysWhy)
 {

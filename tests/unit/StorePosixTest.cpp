@@ -128,13 +128,15 @@ TEST(StorePosix, ASaveNeverReplacesWhatIsNotAWritableRegularFile)
         std::function<bool(const test::TestFolder&)> make;
         std::vector<const char*> said;
     } cases[] = {
-        {"a link to a pipe", "words.txt",
+        {"a link to a pipe",
+         "words.txt",
          [](const test::TestFolder& d) {
              return ::mkfifo(d.file("pipe").c_str(), 0644) == 0 &&
                     (fs::create_symlink(d.file("pipe"), d.file("words.txt")), true);
          },
          {"links to", "pipe", "never replaces"}},
-        {"a link to a device of its own (root only)", "dirs.txt",
+        {"a link to a device of its own (root only)",
+         "dirs.txt",
          [](const test::TestFolder& d) {
              // The null device under another name: a save that wrote
              // through would replace only this node.
@@ -142,15 +144,19 @@ TEST(StorePosix, ASaveNeverReplacesWhatIsNotAWritableRegularFile)
                     (fs::create_symlink(d.file("null"), d.file("dirs.txt")), true);
          },
          {"links to", "device", "never replaces"}},
-        {"a pipe", "desc.txt", [](const test::TestFolder& d) { return ::mkfifo(d.file("desc.txt").c_str(), 0644) == 0; },
+        {"a pipe",
+         "desc.txt",
+         [](const test::TestFolder& d) { return ::mkfifo(d.file("desc.txt").c_str(), 0644) == 0; },
          {"pipe", "never replaces"}},
-        {"a read-only file", "words.txt",
+        {"a read-only file",
+         "words.txt",
          [](const test::TestFolder& d) {
              d.write("words.txt", "<start>=mine\r\n");
              return ::chmod(d.file("words.txt").c_str(), 0444) == 0;
          },
          {"read-only"}},
-        {"a link to a read-only file", "words.txt",
+        {"a link to a read-only file",
+         "words.txt",
          [](const test::TestFolder& d) {
              d.write("ro.txt", "<start>=mine\r\n");
              fs::create_symlink(d.file("ro.txt"), d.file("words.txt"));
@@ -178,8 +184,7 @@ TEST(StorePosix, ASaveNeverReplacesWhatIsNotAWritableRegularFile)
         Lists l;
         try {
             ReadStoreFiles(p, l.table, l.copy);
-        } catch (const StoreError&) {
-        }
+        } catch (const StoreError&) {}
         l.table.clear();
         l.table.append("new", "x", "Show");
         try {

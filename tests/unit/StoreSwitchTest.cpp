@@ -30,7 +30,10 @@ struct Bytes {
 };
 [[maybe_unused]] void PrintTo(const Bytes& b, std::ostream* os) { *os << b.words << "|" << b.dirs << "|" << b.desc; }
 
-Bytes onDisk(const test::TestFolder& dir) { return {dir.read("words.txt"), dir.read("dirs.txt"), dir.read("desc.txt")}; }
+Bytes onDisk(const test::TestFolder& dir)
+{
+    return {dir.read("words.txt"), dir.read("dirs.txt"), dir.read("desc.txt")};
+}
 
 // The folder's files but the lock file, which stays between saves by design.
 std::set<std::string> namesIn(const test::TestFolder& dir)
@@ -81,7 +84,7 @@ struct Killed {};
 struct FaultCase {
     const char* what;
     Step step;
-    int file;      // which store file the step fails on; -1 for the journal
+    int file; // which store file the step fails on; -1 for the journal
     Outcome outcome;
     Step alsoStep; // a second failure, during the roll-back
     int alsoFile = -2;
@@ -133,17 +136,18 @@ TEST_P(SaveFaults, EndWithThreeOldFilesAndAMessageThatSaysSo)
     EXPECT_EQ(onDisk(s.dir), s.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, SaveFaults,
-    testing::Values(FaultCase{"temp_words", Step::WriteTemp, 0, Outcome::Unchanged, Step::Restore},
-                    FaultCase{"temp_dirs", Step::WriteTemp, 1, Outcome::Unchanged, Step::Restore},
-                    FaultCase{"temp_desc", Step::WriteTemp, 2, Outcome::Unchanged, Step::Restore},
-                    FaultCase{"journal", Step::WriteJournal, -1, Outcome::Unchanged, Step::Restore},
-                    FaultCase{"rename_words", Step::Replace, 0, Outcome::Unchanged, Step::Restore},
-                    FaultCase{"rename_dirs", Step::Replace, 1, Outcome::RolledBack, Step::Restore},
-                    FaultCase{"rename_desc", Step::Replace, 2, Outcome::RolledBack, Step::Restore},
-                    FaultCase{"rename_desc_and_put_back_dirs", Step::Replace, 2, Outcome::Unfinished, Step::Restore, 1}),
-    [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Table, SaveFaults,
+                         testing::Values(FaultCase{"temp_words", Step::WriteTemp, 0, Outcome::Unchanged, Step::Restore},
+                                         FaultCase{"temp_dirs", Step::WriteTemp, 1, Outcome::Unchanged, Step::Restore},
+                                         FaultCase{"temp_desc", Step::WriteTemp, 2, Outcome::Unchanged, Step::Restore},
+                                         FaultCase{"journal", Step::WriteJournal, -1, Outcome::Unchanged,
+                                                   Step::Restore},
+                                         FaultCase{"rename_words", Step::Replace, 0, Outcome::Unchanged, Step::Restore},
+                                         FaultCase{"rename_dirs", Step::Replace, 1, Outcome::RolledBack, Step::Restore},
+                                         FaultCase{"rename_desc", Step::Replace, 2, Outcome::RolledBack, Step::Restore},
+                                         FaultCase{"rename_desc_and_put_back_dirs", Step::Replace, 2,
+                                                   Outcome::Unfinished, Step::Restore, 1}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 // The process dies at each step of the switch in turn; the next start shows
 // the whole old table or the whole new one, never a mix.
@@ -205,7 +209,8 @@ void expectKept(const test::TestFolder& dir, const Bytes& old, const SaveReport&
 {
     ASSERT_FALSE(report.backups.empty());
     const std::string msg = report.message();
-    for (const auto& [name, bytes] : {std::pair{"words.txt", old.words}, {"dirs.txt", old.dirs}, {"desc.txt", old.desc}}) {
+    for (const auto& [name, bytes] :
+         {std::pair{"words.txt", old.words}, {"dirs.txt", old.dirs}, {"desc.txt", old.desc}}) {
         if (bytes.empty())
             continue;
         bool found = false;
@@ -237,8 +242,9 @@ TEST(SaveBackups, AStoreNotReadCleanlyIsKeptBeforeTheFirstSave)
         const char* what;
         Bytes files;
     } cases[] = {
-        {"one entry too many", {"[Grammer]\r\n" + manyEntries(32768, "<start>=w\r\n"), manyEntries(32768, "t\r\n"),
-                                manyEntries(32768, "Open\r\n")}},
+        {"one entry too many",
+         {"[Grammer]\r\n" + manyEntries(32768, "<start>=w\r\n"), manyEntries(32768, "t\r\n"),
+          manyEntries(32768, "Open\r\n")}},
         {"desc.txt missing, created empty", {"<start>=a\r\n<start>=b\r\n", "ta\r\n\r\ntb\r\n\r\n", ""}},
         {"files disagree", {"<start>=a\r\n", "ta\r\n\r\ntb\r\n\r\n", "Open\r\n\r\n"}},
     };
@@ -253,8 +259,7 @@ TEST(SaveBackups, AStoreNotReadCleanlyIsKeptBeforeTheFirstSave)
         Lists l;
         try {
             ReadStoreFiles(p, l.table, l.copy);
-        } catch (const StoreError&) {
-        }
+        } catch (const StoreError&) {}
         // The close saves whatever the lists hold: at worst nothing at all.
         l.table.clear();
         l.table.append("new", "x", "Show");

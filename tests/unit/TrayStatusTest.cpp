@@ -50,10 +50,17 @@ TEST(TrayStatus, PictureAndTipFollowListeningHearingAndTheLastPhrase)
         bool hearing;
         TrayLook look;
     } cases[] = {
-        {State::Disabled, "disabled", false, {TrayPicture::NotListening, kTitle + "\nDisabled: not listening\n" + lastHeard}},
-        {State::NotListening, "no microphone", false,
+        {State::Disabled,
+         "disabled",
+         false,
+         {TrayPicture::NotListening, kTitle + "\nDisabled: not listening\n" + lastHeard}},
+        {State::NotListening,
+         "no microphone",
+         false,
          {TrayPicture::NotListening, kTitle + "\nNot listening: no microphone\n" + lastHeard}},
-        {State::NotListening, "the microphone was lost", true,
+        {State::NotListening,
+         "the microphone was lost",
+         true,
          {TrayPicture::NotListening, kTitle + "\nNot listening: the microphone was lost\n" + lastHeard}},
         {State::Listening, "", true, {TrayPicture::Hearing, kTitle + "\n" + lastHeard}},
     };
@@ -76,7 +83,8 @@ TEST(TrayStatus, ASmallTipKeepsTheReasonAndTheTime)
     EXPECT_EQ(tray.look(63).tip, kTitle + "\nLast heard: next track, 10:42");
 
     tray.setListening(State::NotListening, "no microphone");
-    EXPECT_EQ(tray.look(63), (TrayLook{TrayPicture::NotListening, "Not listening: no microphone\nLast heard: next track, 10:42"}));
+    EXPECT_EQ(tray.look(63),
+              (TrayLook{TrayPicture::NotListening, "Not listening: no microphone\nLast heard: next track, 10:42"}));
 
     tray.heard("open the quarterly report for the northern sales region");
     const std::string tip = tray.look(63).tip;

@@ -25,13 +25,15 @@ TEST(UnheardPhrases, LongPhrasesAreNamedByTheirOpeningWithTheLimit)
     const std::string huge = "go " + std::string(100000, 'a');
     const std::string text = UnheardPhrasesMessage({}, {}, {huge, "one two three"}, 50);
     EXPECT_EQ(text.find("cannot be pronounced"), std::string::npos);
-    EXPECT_NE(text.find("These phrases are too long to be heard; a spoken command has at most 50 words"), std::string::npos);
+    EXPECT_NE(text.find("These phrases are too long to be heard; a spoken command has at most 50 words"),
+              std::string::npos);
     EXPECT_NE(text.find("\"one two three\""), std::string::npos);
     EXPECT_NE(text.find("\"go aaaa"), std::string::npos);
     EXPECT_LT(text.size(), 400u);
     // Cut between characters: 59 ASCII bytes, then two-byte letters.
     std::string cyrillic = std::string(59, 'a');
-    for (int i = 0; i < 10; ++i) cyrillic += "\xd0\x9c";
+    for (int i = 0; i < 10; ++i)
+        cyrillic += "\xd0\x9c";
     EXPECT_NE(UnheardPhrasesMessage({cyrillic}, {}).find(std::string(59, 'a') + "..."), std::string::npos);
     const std::string both = UnheardPhrasesMessage({huge}, {huge}, {huge});
     EXPECT_LT(both.find("cannot be pronounced"), both.find("This phrase is too long"));
@@ -62,7 +64,8 @@ TEST(UnheardPhrases, EachPhraseIsToldOnceUntilItIsTakenOut)
     EXPECT_NE(start.find("\"café au lait\""), std::string::npos) << "the start tells the whole list once";
     EXPECT_NE(start.find("\"zorblat now\""), std::string::npos);
 
-    EXPECT_EQ(notice.afterLoad({"café au lait", "zorblat now"}, {"café", "zorblat"}), "") << "a Save that adds a hearable phrase";
+    EXPECT_EQ(notice.afterLoad({"café au lait", "zorblat now"}, {"café", "zorblat"}), "")
+        << "a Save that adds a hearable phrase";
     EXPECT_EQ(notice.afterLoad({"zorblat now"}, {"zorblat"}), "") << "a Delete";
 
     const std::string added = notice.afterLoad({"zorblat now", "naïve plan"}, {"zorblat", "naïve"}, {"one two"});
@@ -74,6 +77,7 @@ TEST(UnheardPhrases, EachPhraseIsToldOnceUntilItIsTakenOut)
 
     // Taken out by one edit and put back by the next: the second edit made it unhearable.
     EXPECT_EQ(notice.afterLoad({"naïve plan"}, {"naïve"}, {"one two"}), "");
-    EXPECT_NE(notice.afterLoad({"naïve plan", "zorblat now"}, {"naïve", "zorblat"}, {"one two"}).find("\"zorblat now\""),
-              std::string::npos);
+    EXPECT_NE(
+        notice.afterLoad({"naïve plan", "zorblat now"}, {"naïve", "zorblat"}, {"one two"}).find("\"zorblat now\""),
+        std::string::npos);
 }

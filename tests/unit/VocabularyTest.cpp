@@ -19,7 +19,14 @@ struct Fixture {
     ScriptedRecognizer sr;
     FakeDesktop desktop;
     int wordListUses = 0;
-    VocabularyContext ctx{sr, paths, {l1, l2, l3}, [this] { ++wordListUses; return DisplayCopy{c1, c2, c3}; }, desktop};
+    VocabularyContext ctx{sr,
+                          paths,
+                          {l1, l2, l3},
+                          [this] {
+                              ++wordListUses;
+                              return DisplayCopy{c1, c2, c3};
+                          },
+                          desktop};
 
     Fixture()
     {
@@ -65,13 +72,22 @@ INSTANTIATE_TEST_SUITE_P(
     Scripted, ReloadRetry,
     testing::Values(
         RetryCase{"clean", {}, {Op::Deactivate, Op::Load, Op::Activate}, false, 2},
-        RetryCase{"failing_deactivate_is_passed_over", {Op::Deactivate}, {Op::Deactivate, Op::Load, Op::Activate}, false, 2},
-        RetryCase{"load_failing_once_is_retried", {Op::Load}, {Op::Deactivate, Op::Load, Op::Load, Op::Activate}, false, 2},
-        RetryCase{"activate_failing_once_is_retried", {Op::Activate},
-                  {Op::Deactivate, Op::Load, Op::Activate, Op::Load, Op::Activate}, false, 2},
-        RetryCase{"load_failing_twice_reads_nothing", {Op::Load, Op::Load}, {Op::Deactivate, Op::Load, Op::Load}, true, 0},
-        RetryCase{"deactivate_then_load_failing_spends_the_retry", {Op::Deactivate, Op::Load},
-                  {Op::Deactivate, Op::Load}, true, 0}),
+        RetryCase{
+            "failing_deactivate_is_passed_over", {Op::Deactivate}, {Op::Deactivate, Op::Load, Op::Activate}, false, 2},
+        RetryCase{
+            "load_failing_once_is_retried", {Op::Load}, {Op::Deactivate, Op::Load, Op::Load, Op::Activate}, false, 2},
+        RetryCase{"activate_failing_once_is_retried",
+                  {Op::Activate},
+                  {Op::Deactivate, Op::Load, Op::Activate, Op::Load, Op::Activate},
+                  false,
+                  2},
+        RetryCase{
+            "load_failing_twice_reads_nothing", {Op::Load, Op::Load}, {Op::Deactivate, Op::Load, Op::Load}, true, 0},
+        RetryCase{"deactivate_then_load_failing_spends_the_retry",
+                  {Op::Deactivate, Op::Load},
+                  {Op::Deactivate, Op::Load},
+                  true,
+                  0}),
     [](const auto& info) { return std::string(info.param.what); });
 
 TEST(Reload, AReadFailureIsRetriedAndThenPassesOnNamingTheFile)

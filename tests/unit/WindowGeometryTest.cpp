@@ -25,9 +25,9 @@ TEST(WindowGeometry, TwipsBecomePixelsRoundedHalvesAwayFromZero)
         double dpi;
         int pixels;
     } cases[] = {
-        {1440, 96, 96},   {15, 96, 1},     {9825, 96, 655},   {9825, 120, 819}, {9825, 144, 983},
-        {1440, 120, 120}, {315, 144, 32},  {7, 96, 0},        {8, 96, 1},       {0, 192, 0},
-        {-360, 96, -24},  {-8, 96, -1},    {15, 48, 1},       {-15, 48, -1},    // halves, either sign
+        {1440, 96, 96},    {15, 96, 1},    {9825, 96, 655}, {9825, 120, 819}, {9825, 144, 983},
+        {1440, 120, 120},  {315, 144, 32}, {7, 96, 0},      {8, 96, 1},       {0, 192, 0},
+        {-360, 96, -24},   {-8, 96, -1},   {15, 48, 1},     {-15, 48, -1}, // halves, either sign
         {9825, 91.5, 624}, // a density shrunk to fit is not cut to a whole one (621)
     };
     for (const auto& c : cases)
@@ -44,14 +44,14 @@ TEST(WindowGeometry, AFormIsLaidOutAtTheLargestDpiThatFits)
         PixelRect area;
         int fitting;
     } cases[] = {
-        {96, 5115, 5820, 6, 25, screen, 96},              // 341 x 388
-        {192, 9825, 2055, 6, 25, screen, 192},            // 1310 x 274
-        {192, 5115, 5820, 6, 25, screen, 183},            // 742 tall fits 768 - 25; at 184 DPI, 744 does not
+        {96, 5115, 5820, 6, 25, screen, 96},                 // 341 x 388
+        {192, 9825, 2055, 6, 25, screen, 192},               // 1310 x 274
+        {192, 5115, 5820, 6, 25, screen, 183},               // 742 tall fits 768 - 25; at 184 DPI, 744 does not
         {192, 5115, 5820, 6, 25, {1366, 0, 2732, 768}, 183}, // the same on a second screen to the right
-        {144, 5115, 5820, 6, 25, {0, 0, 1024, 600}, 142}, // 574 fits 575; at 143 DPI, 578 does not
-        {96, 90000, 2000, 6, 25, screen, 21},             // limited by the width
-        {192, 9825, 2055, 8, 49, {0, 0, 683, 384}, 99},   // a menu bar in the frame; 675 wide at 99, 682 at 100
-        {96, 90000, 90000, 6, 25, {0, 0, 4, 4}, 1},       // never below 1
+        {144, 5115, 5820, 6, 25, {0, 0, 1024, 600}, 142},    // 574 fits 575; at 143 DPI, 578 does not
+        {96, 90000, 2000, 6, 25, screen, 21},                // limited by the width
+        {192, 9825, 2055, 8, 49, {0, 0, 683, 384}, 99},      // a menu bar in the frame; 675 wide at 99, 682 at 100
+        {96, 90000, 90000, 6, 25, {0, 0, 4, 4}, 1},          // never below 1
     };
     for (const auto& c : cases)
         EXPECT_EQ(qm::FittingDpi(c.dpi, c.widthTwips, c.heightTwips, c.frameWidth, c.frameHeight, c.area), c.fitting)

@@ -46,7 +46,8 @@ TEST_P(SapiPhrases, OneEntryPerSpokenFormFirstInFileOrder)
 INSTANTIATE_TEST_SUITE_P(
     Table, SapiPhrases,
     testing::Values(
-        PhraseCase{"kept_as_written", {"Open Notepad", "i c q", "a=b!"}, {{0, L"Open Notepad"}, {1, L"i c q"}, {2, L"a=b!"}}},
+        PhraseCase{
+            "kept_as_written", {"Open Notepad", "i c q", "a=b!"}, {{0, L"Open Notepad"}, {1, L"i c q"}, {2, L"a=b!"}}},
         PhraseCase{"blanks_separate_words", {" Play ", "next\t  track"}, {{0, L"Play"}, {1, L"next track"}}},
         PhraseCase{"case_and_blanks_differences_keep_the_first",
                    {"open notepad", "Open  Notepad", "OPEN\tNOTEPAD", "open note pad"},

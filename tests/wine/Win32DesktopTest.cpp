@@ -73,13 +73,12 @@ TEST(Win32Store, TheStoreFolderFallsBackToThePerUserCopy)
     };
     for (const Case& c : cases) {
         std::vector<std::string> probed;
-        const std::string got = ChooseStoreFolder(
-            {windows, c.localAppData,
-             [&](const std::string& folder) {
-                 probed.push_back(folder);
-                 return c.windowsWritable;
-             },
-             [&](const std::string& path) { return c.inCopy.count(path) > 0; }});
+        const std::string got = ChooseStoreFolder({windows, c.localAppData,
+                                                   [&](const std::string& folder) {
+                                                       probed.push_back(folder);
+                                                       return c.windowsWritable;
+                                                   },
+                                                   [&](const std::string& path) { return c.inCopy.count(path) > 0; }});
         EXPECT_EQ(got, c.want) << c.what;
         for (const std::string& folder : probed)
             EXPECT_EQ(folder, windows) << c.what << ": only the Windows directory is probed";
@@ -95,7 +94,8 @@ TEST(Win32Store, StoreFilesWorkInAFolderLongerThanTheOldBuffer)
     while (deep.size() <= 180)
         deep += "\\a folder with a long name";
     ASSERT_GT(deep.size(), 144u);
-    ASSERT_LT(deep.size() + std::string("\\words.txt.tmp").size(), size_t{MAX_PATH}) << "stay within the ANSI calls' limit";
+    ASSERT_LT(deep.size() + std::string("\\words.txt.tmp").size(), size_t{MAX_PATH})
+        << "stay within the ANSI calls' limit";
     fs::create_directories(deep);
 
     const StorePaths paths = EnsureStoreFiles(deep);
@@ -151,15 +151,28 @@ INSTANTIATE_TEST_SUITE_P(
     Table, Win32DeleteByPattern,
     testing::Values(
         DeleteCase{"star", "*.tmp", 2, {"a.log", "ab.log", "keep.txt", "sub.tmp\\", "c.log\\"}, ""},
-        DeleteCase{"question_mark_is_one_character", "?.log", 1, {"a.tmp", "b.tmp", "ab.log", "keep.txt", "sub.tmp\\", "c.log\\"}, ""},
+        DeleteCase{"question_mark_is_one_character",
+                   "?.log",
+                   1,
+                   {"a.tmp", "b.tmp", "ab.log", "keep.txt", "sub.tmp\\", "c.log\\"},
+                   ""},
         DeleteCase{"star_and_question_mark", "a*.?og", 2, {"a.tmp", "b.tmp", "keep.txt", "sub.tmp\\", "c.log\\"}, ""},
         DeleteCase{"plain_name", "keep.txt", 1, {"a.tmp", "b.tmp", "a.log", "ab.log", "sub.tmp\\", "c.log\\"}, ""},
         DeleteCase{"everything_but_folders", "*", 5, {"sub.tmp\\", "c.log\\"}, ""},
-        DeleteCase{"no_file_matches", "*.none", 0, {"a.tmp", "b.tmp", "a.log", "ab.log", "keep.txt", "sub.tmp\\", "c.log\\"},
+        DeleteCase{"no_file_matches",
+                   "*.none",
+                   0,
+                   {"a.tmp", "b.tmp", "a.log", "ab.log", "keep.txt", "sub.tmp\\", "c.log\\"},
                    "no file matches"},
-        DeleteCase{"only_a_folder_matches", "c.*", 0, {"a.tmp", "b.tmp", "a.log", "ab.log", "keep.txt", "sub.tmp\\", "c.log\\"},
+        DeleteCase{"only_a_folder_matches",
+                   "c.*",
+                   0,
+                   {"a.tmp", "b.tmp", "a.log", "ab.log", "keep.txt", "sub.tmp\\", "c.log\\"},
                    "no file matches"},
-        DeleteCase{"missing_folder", "nowhere\\*.tmp", 0, {"a.tmp", "b.tmp", "a.log", "ab.log", "keep.txt", "sub.tmp\\", "c.log\\"},
+        DeleteCase{"missing_folder",
+                   "nowhere\\*.tmp",
+                   0,
+                   {"a.tmp", "b.tmp", "a.log", "ab.log", "keep.txt", "sub.tmp\\", "c.log\\"},
                    "no file matches"}),
     [](const auto& info) { return std::string(info.param.what); });
 

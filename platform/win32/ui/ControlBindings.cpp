@@ -15,10 +15,7 @@ namespace qm::win32 {
 
 // ---------------------------------------------------------------- the base
 
-ControlBinding::~ControlBinding()
-{
-    detach();
-}
+ControlBinding::~ControlBinding() { detach(); }
 
 void ControlBinding::create(HWND parent, int id, const LayoutContext& layout, DWORD extraStyle)
 {

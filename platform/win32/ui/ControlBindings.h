@@ -61,7 +61,11 @@ protected:
     // A model change; the base handles what every control has.
     virtual void changed(Change change, int index);
     // Some windows (the editable drop-down list) are taller than their model.
-    virtual int extraHeight(int dpi) const { (void)dpi; return 0; }
+    virtual int extraHeight(int dpi) const
+    {
+        (void)dpi;
+        return 0;
+    }
 
     LRESULT send(UINT msg, WPARAM wp = 0, LPARAM lp = 0) const { return SendMessageA(hwnd_, msg, wp, lp); }
     // The window's text, however long.

@@ -444,7 +444,9 @@ void FormWindow::createControls()
 void FormWindow::clipOverlaps()
 {
     const auto& reading = form_->Controls();
-    auto readingIndex = [&](const Control* c) { return std::find(reading.begin(), reading.end(), c) - reading.begin(); };
+    auto readingIndex = [&](const Control* c) {
+        return std::find(reading.begin(), reading.end(), c) - reading.begin();
+    };
     for (size_t above = 0; above < controls_.size(); ++above) {
         const Control* top = controls_[above]->model();
         if (!top)
@@ -490,9 +492,9 @@ void FormWindow::createToolTips()
         if (tip.empty())
             continue;
         if (!toolTips_) {
-            toolTips_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr,
-                                        frontEnd_.instance(), nullptr);
+            toolTips_ = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr,
+                                        WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                                        CW_USEDEFAULT, CW_USEDEFAULT, hwnd_, nullptr, frontEnd_.instance(), nullptr);
             // Long tips wrap instead of running off the screen.
             SendMessageA(toolTips_, TTM_SETMAXTIPWIDTH, 0, TwipsToPixels(4500, dpi_));
         }

@@ -25,10 +25,7 @@ MenuBinding::MenuBinding(Menu& root, Kind kind, MenuIds& ids, std::function<void
     build();
 }
 
-MenuBinding::~MenuBinding()
-{
-    detach();
-}
+MenuBinding::~MenuBinding() { detach(); }
 
 void MenuBinding::build()
 {
@@ -109,9 +106,6 @@ void MenuBinding::detach()
     places_.clear();
 }
 
-HMENU MenuBinding::release()
-{
-    return handle_.release();
-}
+HMENU MenuBinding::release() { return handle_.release(); }
 
 } // namespace qm::win32

@@ -19,8 +19,7 @@ int scaled(int pixels, int dpi) { return MulDiv(pixels, dpi, 96); }
 SessionNoticeWindow::SessionNoticeWindow(HINSTANCE instance, HICON bigIcon, HICON smallIcon,
                                          std::function<void(HWND, bool)> activated)
     : instance_(instance), bigIcon_(bigIcon), smallIcon_(smallIcon), activated_(std::move(activated))
-{
-}
+{}
 
 SessionNoticeWindow::~SessionNoticeWindow() { destroy(); }
 

@@ -48,10 +48,7 @@ Win32FrontEnd::Win32FrontEnd(HINSTANCE instance, Win32Desktop& desktop)
     };
 }
 
-Win32FrontEnd::~Win32FrontEnd()
-{
-    closeAll();
-}
+Win32FrontEnd::~Win32FrontEnd() { closeAll(); }
 
 // ---------------------------------------------------------------- forms
 

@@ -75,7 +75,8 @@ void choose(Program& p, HWND add, const char* caption)
 // Save empties the phrase box as its last step.
 void save(Program& p, HWND add, HWND phrase)
 {
-    require(p.clickFor(childByText(add, "Button", "Save"), [&] { return text(phrase).empty(); }, 30000),
+    require(p.clickFor(
+                childByText(add, "Button", "Save"), [&] { return text(phrase).empty(); }, 30000),
             "Save did not finish");
 }
 
@@ -100,7 +101,8 @@ void addEntries(const Args& a)
     // which takes the keyboard: Enter answers it, and the add window, its
     // owner, has the focus again.
     HWND refusal = nullptr;
-    require(p.clickFor(childByText(add, "Button", "Save"), [&] { return (refusal = p.openBox()) != nullptr; }, 10000, false),
+    require(p.clickFor(
+                childByText(add, "Button", "Save"), [&] { return (refusal = p.openBox()) != nullptr; }, 10000, false),
             "Save with no phrase opened no box");
     checkEqual(Program::boxText(refusal), "Type the word or phrase to recognise before saving.", "the refusal");
     p.checkInFront(refusal, "the refusal");
@@ -115,7 +117,8 @@ void addEntries(const Args& a)
     p.typeInto(target, "Hello there");
     checkEqual(text(target), "Hello there", "the target box after typing");
     save(p, add, phrase);
-    checkStore({kHeader + "<start>=say hi\r\n\r\n", "Hello there\r\n\r\n", "Message Prompt\r\n\r\n"}, "after the first Save");
+    checkStore({kHeader + "<start>=say hi\r\n\r\n", "Hello there\r\n\r\n", "Message Prompt\r\n\r\n"},
+               "after the first Save");
     checkEqual(text(target), "", "the target box after saving");
 
     p.typeInto(phrase, "next song");
@@ -289,7 +292,8 @@ void hideAndShow(const Args& a)
 
     PostMessageA(main, tray, 1, WM_RBUTTONUP);
     HWND popup = nullptr;
-    require(waitUntil([&] { return (popup = p.openMenu()) != nullptr; }, 10000), "the tray icon's right click opened no menu");
+    require(waitUntil([&] { return (popup = p.openMenu()) != nullptr; }, 10000),
+            "the tray icon's right click opened no menu");
     // Wine lets no other process read the menu's items; FrontEndTest reads
     // them inside the program's process. Down twice picks the second, Show.
     Program::pressKeys(popup, {VK_DOWN, VK_DOWN, VK_RETURN});
@@ -340,7 +344,8 @@ bool hear(HWND main, const std::string& phrase)
 {
     COPYDATASTRUCT data{qm::kHeardPhraseTag, static_cast<DWORD>(phrase.size()), const_cast<char*>(phrase.data())};
     DWORD_PTR result = 0;
-    return SendMessageTimeoutA(main, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 10000, &result) &&
+    return SendMessageTimeoutA(main, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG, 10000,
+                               &result) &&
            result == TRUE;
 }
 
@@ -357,8 +362,8 @@ void nextTrack(const Args& a)
     // Everything heard so far has been handled once the program answers.
     DWORD_PTR ignored = 0;
     SendMessageTimeoutA(main, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &ignored);
-    check(player.codes() == std::vector<unsigned>{40048}, "the player got " + std::to_string(player.codes().size()) +
-                                                              " commands; want only 40048 (next track)");
+    check(player.codes() == std::vector<unsigned>{40048},
+          "the player got " + std::to_string(player.codes().size()) + " commands; want only 40048 (next track)");
     auto lists = byPosition(children(main, "ListBox"), true);
     check(listSelection(lists[0]) == 1, "the phrase heard is selected in the main window");
     check(p.boxes().empty(), "a phrase for the player opened a message box");
@@ -380,7 +385,8 @@ void messagePrompt(const Args& a)
     for (const auto& [menu, caption] : fronts) {
         p.chooseMenu(main, menu);
         HWND front = p.shown(caption);
-        require(waitUntil([&] { return GetForegroundWindow() == front; }, 10000), std::string("\"") + caption + "\" is in the foreground");
+        require(waitUntil([&] { return GetForegroundWindow() == front; }, 10000),
+                std::string("\"") + caption + "\" is in the foreground");
         require(hear(main, "say hi"), "the program took no phrase");
         HWND box = p.boxOpened();
         const std::string what = std::string("the message box over \"") + caption + "\"";
@@ -414,9 +420,12 @@ void voiceDelete(const Args& a)
     HWND main = p.shown(kMain);
     for (const char* phrase : {"tidy tilde", "tidy relative"})
         require(hear(main, phrase), "the program took no phrase");
-    check(waitUntil([&] { return GetFileAttributesA((profile + "\\old.part").c_str()) == INVALID_FILE_ATTRIBUTES &&
-                                 GetFileAttributesA((profile + "\\older.part").c_str()) == INVALID_FILE_ATTRIBUTES; },
-                    10000, &p),
+    check(waitUntil(
+              [&] {
+                  return GetFileAttributesA((profile + "\\old.part").c_str()) == INVALID_FILE_ATTRIBUTES &&
+                         GetFileAttributesA((profile + "\\older.part").c_str()) == INVALID_FILE_ATTRIBUTES;
+              },
+              10000, &p),
           "\"~\\old.part\" and \"older.part\" were deleted from the profile folder");
     const std::pair<const char*, const char*> refusals[] = {{"tidy above", "\"..\" is not allowed"},
                                                             {"tidy the store", "own word list"}};
@@ -518,7 +527,8 @@ void screenshot(const Args& a)
     const UINT tray = WM_APP + 1;
     PostMessageA(main, tray, 1, WM_RBUTTONUP);
     HWND popup = nullptr;
-    require(waitUntil([&] { return (popup = p.openMenu()) != nullptr; }, 10000), "the tray icon's right click opened no menu");
+    require(waitUntil([&] { return (popup = p.openMenu()) != nullptr; }, 10000),
+            "the tray icon's right click opened no menu");
     shot = camera.shoot(popup, "tray-menu", [](const Capture& c) { return c.inkIn(c.area) > 100; });
     check(shot.inkIn(shot.area) > 100, "the tray menu shows its items");
     Program::pressKeys(popup, {VK_ESCAPE});
@@ -569,9 +579,11 @@ class LogPixels {
 public:
     LogPixels()
     {
-        RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+        RegCreateKeyExA(HKEY_CURRENT_USER, "Control Panel\\Desktop", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
+                        nullptr);
         DWORD size = sizeof old_;
-        had_ = RegQueryValueExA(key_, "LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&old_), &size) == ERROR_SUCCESS;
+        had_ = RegQueryValueExA(key_, "LogPixels", nullptr, nullptr, reinterpret_cast<BYTE*>(&old_), &size) ==
+               ERROR_SUCCESS;
     }
     ~LogPixels()
     {
@@ -682,8 +694,8 @@ void onScreen(const Args& a)
         const int w = c.right - c.left, h = c.bottom - c.top;
         check(std::abs(w * 5820 - h * 5115) <= 5820,
               "the add window" + at + " keeps its proportions: " + std::to_string(w) + " x " + std::to_string(h));
-        const int fullHeight =
-            row.dpi == 192 ? work.bottom - work.top - (outer.bottom - outer.top - h) : 5820 * row.dpi / 1440;
+        const int fullHeight = row.dpi == 192 ? work.bottom - work.top - (outer.bottom - outer.top - h)
+                                              : 5820 * row.dpi / 1440;
         check(h >= fullHeight - 5, "the add window" + at + " is " + std::to_string(h) + " pixels tall, want " +
                                        std::to_string(fullHeight) + " or within 5 of it");
         camera.shoot(add, "add-window-" + dpi + "dpi", [&](const Capture& c) { return framesPainted(c, add); });
@@ -721,7 +733,8 @@ void resources(const Args& a)
         const int size = e[0] ? e[0] : 256;
         images.insert({size, e[6] | (e[7] << 8)});
     }
-    const std::multiset<std::pair<int, int>> want = {{32, 4}, {16, 4}, {48, 8}, {32, 8}, {16, 8}, {48, 32}, {32, 32}, {16, 32}};
+    const std::multiset<std::pair<int, int>> want = {{32, 4}, {16, 4},  {48, 8},  {32, 8},
+                                                     {16, 8}, {48, 32}, {32, 32}, {16, 32}};
     check(images == want, "the icon has the eight images (" + std::to_string(images.size()) + " found)");
 
     // Stored gzip-compressed; inflated here as the About window does.
@@ -732,7 +745,8 @@ void resources(const Args& a)
     BITMAP header{};
     GetObjectA(about, sizeof header, &header);
     DeleteObject(about);
-    check(header.bmWidth == 1024 && header.bmHeight == 768 && header.bmBitsPixel == 24, "the About picture is 1024 x 768 at 24 bits");
+    check(header.bmWidth == 1024 && header.bmHeight == 768 && header.bmBitsPixel == 24,
+          "the About picture is 1024 x 768 at 24 bits");
 
     const std::string manifest = resource(RT_MANIFEST, 1);
     for (const char* needed : {"Microsoft.Windows.Common-Controls", "6.0.0.0", "<dpiAware", "<dpiAwareness"})
@@ -767,11 +781,13 @@ void startupTime(const Args& a)
         Program p(a.program);
         double boxAt = -1;
         HWND main = nullptr;
-        const bool shown = waitUntil([&] {
-            if (boxAt < 0 && p.openBox())
-                boxAt = nowMs() - t0;
-            return (main = p.window(kMain, true)) != nullptr;
-        }, 120000, &p);
+        const bool shown = waitUntil(
+            [&] {
+                if (boxAt < 0 && p.openBox())
+                    boxAt = nowMs() - t0;
+                return (main = p.window(kMain, true)) != nullptr;
+            },
+            120000, &p);
         const double t = nowMs() - t0;
         require(shown, "the main window did not show with " + std::to_string(n) + " entries");
         checkOnlyNotListening(p, "at start-up");
@@ -830,16 +846,27 @@ void failedCommand(const Args& a)
         Capture shot;
         waitUntil([&] { return (shot = Capture::of(balloon.window)).taken() && shot.inkIn(shot.area) > 50; }, 10000);
         check(shot.taken(), "no screenshot of the balloon");
-        check(shot.savePng(a.artifacts + "\\notice-balloon.png"), "the balloon's screenshot was not saved in " + a.artifacts);
+        check(shot.savePng(a.artifacts + "\\notice-balloon.png"),
+              "the balloon's screenshot was not saved in " + a.artifacts);
     }
     check(p.boxes().empty(), "a failed command opened a message box");
 }
 
 const std::map<std::string, void (*)(const Args&)> kCases = {
-    {"add", addEntries},          {"delete", deleteEntry},        {"hide-show", hideAndShow},
-    {"exit-close", exitAndClose}, {"next-track", nextTrack},      {"message-prompt", messagePrompt},
-    {"voice-hide-show", voiceHideShow}, {"voice-delete", voiceDelete}, {"screenshot", screenshot}, {"resources", resources},   {"startup-time", startupTime},
-    {"on-screen", onScreen},      {"per-user-store", perUserStore}, {"failed-command", failedCommand},
+    {"add", addEntries},
+    {"delete", deleteEntry},
+    {"hide-show", hideAndShow},
+    {"exit-close", exitAndClose},
+    {"next-track", nextTrack},
+    {"message-prompt", messagePrompt},
+    {"voice-hide-show", voiceHideShow},
+    {"voice-delete", voiceDelete},
+    {"screenshot", screenshot},
+    {"resources", resources},
+    {"startup-time", startupTime},
+    {"on-screen", onScreen},
+    {"per-user-store", perUserStore},
+    {"failed-command", failedCommand},
 };
 
 } // namespace

@@ -499,10 +499,12 @@ void Program::clickAt(HWND control)
     sendMouse(MOUSEEVENTF_MOVE, at);
     // The button goes down where the pointer is when the press is handled:
     // until the move has arrived, that is where the last click was.
-    require(waitUntil([&] {
-                POINT now{};
-                return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
-            }, 5000),
+    require(waitUntil(
+                [&] {
+                    POINT now{};
+                    return GetCursorPos(&now) && now.x == at.x && now.y == at.y;
+                },
+                5000),
             "the pointer did not move to the control \"" + text(control) + "\"");
     sendMouse(MOUSEEVENTF_LEFTDOWN, at);
     sendMouse(MOUSEEVENTF_LEFTUP, at);
@@ -539,7 +541,11 @@ bool Program::clickFor(HWND control, const std::function<bool()>& effect, int wa
 void Program::typeInto(HWND edit, const std::string& s)
 {
     // The click gives the focus to the box, or to the drop-down list's field.
-    require(clickFor(edit, [&] { HWND f = focus(); return f == edit || (f && IsChild(edit, f)); }),
+    require(clickFor(edit,
+                     [&] {
+                         HWND f = focus();
+                         return f == edit || (f && IsChild(edit, f));
+                     }),
             "a click did not give the focus to the box \"" + text(edit) + "\"");
     std::vector<Key> keys = {{VK_HOME}, {VK_END, true}, {VK_DELETE}};
     for (char c : s) {
@@ -627,7 +633,8 @@ void Program::doubleClickRow(HWND list, int row)
 
 void Program::chooseInCombo(HWND combo, const std::string& item)
 {
-    const auto at = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(item.c_str()));
+    const auto at = SendMessageA(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                 reinterpret_cast<LPARAM>(item.c_str()));
     require(at >= 0, "the drop-down list has no \"" + item + "\"");
     SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
     act(GetParent(combo), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo), CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
@@ -635,7 +642,8 @@ void Program::chooseInCombo(HWND combo, const std::string& item)
 
 bool Program::exited(int timeoutMs, DWORD* code)
 {
-    const bool ended = waitUntil([&] { return WaitForSingleObject(info_.hProcess, 0) == WAIT_OBJECT_0; }, timeoutMs, this);
+    const bool ended = waitUntil([&] { return WaitForSingleObject(info_.hProcess, 0) == WAIT_OBJECT_0; }, timeoutMs,
+                                 this);
     if (ended && code)
         GetExitCodeProcess(info_.hProcess, code);
     return ended;
@@ -659,7 +667,8 @@ LRESULT CALLBACK playerProcedure(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         SetWindowLongPtrA(w, GWLP_USERDATA,
                           reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lp)->lpCreateParams));
     if (msg == WM_COMMAND) {
-        auto* codes = reinterpret_cast<std::pair<std::mutex*, std::vector<unsigned>*>*>(GetWindowLongPtrA(w, GWLP_USERDATA));
+        auto* codes = reinterpret_cast<std::pair<std::mutex*, std::vector<unsigned>*>*>(
+            GetWindowLongPtrA(w, GWLP_USERDATA));
         std::lock_guard<std::mutex> hold(*codes->first);
         codes->second->push_back(static_cast<unsigned>(wp));
         return 0;

@@ -135,7 +135,8 @@ struct App {
     // What the control would report to its window.
     void notify(const Form& form, HWND control, int code)
     {
-        SendMessageA(hwndOf(form), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code), reinterpret_cast<LPARAM>(control));
+        SendMessageA(hwndOf(form), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code),
+                     reinterpret_cast<LPARAM>(control));
     }
 };
 
@@ -188,9 +189,8 @@ TEST(Geometry, ControlsLieWhereTheirFormsPutThem)
     };
     for (const auto& c : cases) {
         ASSERT_EQ(WindowDpi(hwndOf(*c.form)), 96);
-        EXPECT_NE(childAt(hwndOf(*c.form), c.rect), nullptr)
-            << c.what << " at (" << c.rect.left << ", " << c.rect.top << ")-(" << c.rect.right << ", " << c.rect.bottom
-            << ")";
+        EXPECT_NE(childAt(hwndOf(*c.form), c.rect), nullptr) << c.what << " at (" << c.rect.left << ", " << c.rect.top
+                                                             << ")-(" << c.rect.right << ", " << c.rect.bottom << ")";
     }
 }
 
@@ -251,7 +251,7 @@ TEST(TrayIcon, TheRecordIsTheFirstLayoutWithABlankPaddedTip)
     HWND w = reinterpret_cast<HWND>(0x1234);
     HICON icon = reinterpret_cast<HICON>(0x5678);
     NOTIFYICONDATAA r = TrayIconRecord(w, icon, "Quillmere Voice Vuredizara");
-    EXPECT_EQ(r.cbSize, sizeof(void*) == 4 ? 88u : 104u);  // 64-bit handles in the 64-bit build
+    EXPECT_EQ(r.cbSize, sizeof(void*) == 4 ? 88u : 104u); // 64-bit handles in the 64-bit build
     EXPECT_EQ(r.hWnd, w);
     EXPECT_EQ(r.uID, 1u);
     EXPECT_EQ(r.uFlags, 7u);
@@ -301,8 +301,8 @@ std::vector<BYTE> iconPixels(HICON icon, int& width)
 
 TEST(TrayIcon, NotListeningIsTheSameIconInGrey)
 {
-    HICON icon =
-        static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(QM_IDI_PROGRAM), IMAGE_ICON, 16, 16, 0));
+    HICON icon = static_cast<HICON>(
+        LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(QM_IDI_PROGRAM), IMAGE_ICON, 16, 16, 0));
     ASSERT_NE(icon, nullptr) << "the test carries the program's icon";
     HICON grey = GreyIcon(icon);
     ASSERT_NE(grey, nullptr);
@@ -391,8 +391,8 @@ TEST(TrayIcon, TheTipSaysWhatWasHeardAndABalloonWhatFailed)
 
 TEST(TrayIcon, HearingIsTheIconWithTheIndicatorSquare)
 {
-    HICON icon =
-        static_cast<HICON>(LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(QM_IDI_PROGRAM), IMAGE_ICON, 16, 16, 0));
+    HICON icon = static_cast<HICON>(
+        LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(QM_IDI_PROGRAM), IMAGE_ICON, 16, 16, 0));
     ASSERT_NE(icon, nullptr);
     HICON hearing = HearingIcon(icon);
     ASSERT_NE(hearing, nullptr);
@@ -402,7 +402,8 @@ TEST(TrayIcon, HearingIsTheIconWithTheIndicatorSquare)
     ASSERT_EQ(after.size(), before.size());
     // The lower right corner's inside is the indicator's colour, opaque; the upper left is the icon's own.
     const size_t inside = (static_cast<size_t>(width - 3) * width + (width - 3)) * 4;
-    EXPECT_EQ((std::vector<BYTE>(after.begin() + inside, after.begin() + inside + 4)), (std::vector<BYTE>{161, 83, 26, 255}));
+    EXPECT_EQ((std::vector<BYTE>(after.begin() + inside, after.begin() + inside + 4)),
+              (std::vector<BYTE>{161, 83, 26, 255}));
     EXPECT_TRUE(std::equal(before.begin(), before.begin() + 4 * (width / 4), after.begin()));
     DestroyIcon(hearing);
 }
@@ -453,8 +454,8 @@ TEST(Forms, CaptionsAndMenusAreExact)
         Control* control;
         const char* caption;
     } cases[] = {
-        {&app.f1(), &app.f1().Label5, "File\\Message"}, {&app.f1(), &app.f1().Command5, "Exit"},
-        {&app.f2(), &app.f2().Command2, "Delete"},      {&app.f2(), &app.f2().Command1, "Close"},
+        {&app.f1(), &app.f1().Label5, "File\\Message"},  {&app.f1(), &app.f1().Command5, "Exit"},
+        {&app.f2(), &app.f2().Command2, "Delete"},       {&app.f2(), &app.f2().Command1, "Close"},
         {&app.f3(), &app.f3().Frame1, "Sytem Commands"}, {&app.f3(), &app.f3().Option9, "Hide The program"},
         {&app.f3(), &app.f3().Label1, "Word/Phrase:"},
     };
@@ -572,11 +573,10 @@ TEST(Forms, EachBoxComesRightAfterItsLabel)
         const Control& box;
         const char* name;
     } rows[] = {
-        {app.f1(), app.f1().List1, "Word/Phrase"},  {app.f1(), app.f1().List3, "Command"},
-        {app.f1(), app.f1().List2, "File\\Message"}, {app.f2(), app.f2().List1, "Word/Phrase"},
-        {app.f2(), app.f2().List2, "Command"},      {app.f2(), app.f2().List3, "File/Message"},
-        {app.f3(), app.f3().Text1, "Word/Phrase:"},
-        {app.f3(), app.f3().Text3, "Locate the executable"},
+        {app.f1(), app.f1().List1, "Word/Phrase"},      {app.f1(), app.f1().List3, "Command"},
+        {app.f1(), app.f1().List2, "File\\Message"},    {app.f2(), app.f2().List1, "Word/Phrase"},
+        {app.f2(), app.f2().List2, "Command"},          {app.f2(), app.f2().List3, "File/Message"},
+        {app.f3(), app.f3().Text1, "Word/Phrase:"},     {app.f3(), app.f3().Text3, "Locate the executable"},
         {app.f3(), app.f3().Combo1, "Winamp Commands"},
     };
     for (const Row& r : rows) {
@@ -740,7 +740,7 @@ TEST(Controls, TheIndicatorIsABorderedBlueSquare)
         int x, y;
         COLORREF colour;
     } cases[] = {
-        {7, 11, RGB(255, 255, 255)}, {8, 11, RGB(0, 0, 0)},     {38, 41, RGB(0, 0, 0)},
+        {7, 11, RGB(255, 255, 255)}, {8, 11, RGB(0, 0, 0)},      {38, 41, RGB(0, 0, 0)},
         {9, 12, RGB(26, 83, 161)},   {37, 40, RGB(26, 83, 161)}, {39, 42, RGB(255, 255, 255)},
         {8, 10, RGB(255, 255, 255)},
     };

@@ -24,8 +24,8 @@ const std::string kHeader = "[Grammer]\r\ntype=cfg\r\n[<start>]\r\n";
 const UINT kTrayCallback = WM_APP + 1;
 
 using Key = Program::Key;
-const Key kTab{VK_TAB}, kBackTab{VK_TAB, true}, kDown{VK_DOWN}, kRight{VK_RIGHT}, kEnter{VK_RETURN},
-    kSpace{VK_SPACE}, kEscape{VK_ESCAPE}, kDelete{VK_DELETE};
+const Key kTab{VK_TAB}, kBackTab{VK_TAB, true}, kDown{VK_DOWN}, kRight{VK_RIGHT}, kEnter{VK_RETURN}, kSpace{VK_SPACE},
+    kEscape{VK_ESCAPE}, kDelete{VK_DELETE};
 
 std::vector<Key> times(int n, Key k) { return std::vector<Key>(static_cast<size_t>(n), k); }
 
@@ -129,10 +129,14 @@ void addByKeys(const std::string& program, const std::string& artifacts)
                {"the phrase was typed", typing("say hi"), [&] { return text(phrase) == "say hi"; }},
                {"Tab past the target and the buttons lands on the first kind, not chosen", times(5, kTab),
                 [&] { return focusOn("Open") && !checked(button("Open")); }},
-               {"Right moves to and chooses \"Delete\"", {kRight},
+               {"Right moves to and chooses \"Delete\"",
+                {kRight},
                 [&] { return focusOn("Delete") && checked(button("Delete")); }},
-               {"Right moves to and chooses \"Message Prompt\"", {kRight},
-                [&] { return focusOn("Message Prompt") && checked(button("Message Prompt")) && !checked(button("Delete")); }},
+               {"Right moves to and chooses \"Message Prompt\"",
+                {kRight},
+                [&] {
+                    return focusOn("Message Prompt") && checked(button("Message Prompt")) && !checked(button("Delete"));
+                }},
            });
     if (!artifacts.empty()) {
         makeFolders(artifacts);
@@ -142,26 +146,31 @@ void addByKeys(const std::string& program, const std::string& artifacts)
         check(shot.savePng(file), "no screenshot of the add window");
         std::printf("  screenshot: %s\n", file.c_str());
     }
-    run(p, {
-               {"Shift+Tab back through the buttons reaches the target", times(4, kBackTab),
-                [&] { return p.focus() == target; }},
-               {"the target was typed", typing("Hello there"), [&] { return text(target) == "Hello there"; }},
-               {"Tab goes on to Save", {kTab}, [&] { return focusOn("Save"); }},
-               {"Enter on Save saves the entry", {kEnter}, [&] { return stored(one) && text(phrase).empty(); }},
-               {"Tab from Save comes back to the chosen kind", times(3, kTab), [&] { return focusOn("Message Prompt"); }},
-               {"Down chooses \"Hide The program\", which takes no target", {kDown},
-                [&] { return focusOn("Hide The program") && checked(button("Hide The program")) && !IsWindowEnabled(target); }},
-               {"Shift+Tab passes the disabled Browse and target on its way to the phrase", times(3, kBackTab),
-                [&] { return p.focus() == phrase; }},
-               {"the second phrase was typed", typing("hide all"), [&] { return text(phrase) == "hide all"; }},
-               {"Tab passes the disabled target to Save", {kTab}, [&] { return focusOn("Save"); }},
-               {"Space on Save saves the second entry", {kSpace},
-                [&] {
-                    return stored({kHeader + "<start>=say hi\r\n<start>=hide all\r\n\r\n",
-                                   "Hello there\r\n\r\nString holder\r\n\r\n", "Message Prompt\r\n\r\nHide\r\n\r\n"});
-                }},
-               {"Escape does what Close does: the window goes", {kEscape}, [&] { return !p.visible(kAdd); }},
-           });
+    run(p,
+        {
+            {"Shift+Tab back through the buttons reaches the target", times(4, kBackTab),
+             [&] { return p.focus() == target; }},
+            {"the target was typed", typing("Hello there"), [&] { return text(target) == "Hello there"; }},
+            {"Tab goes on to Save", {kTab}, [&] { return focusOn("Save"); }},
+            {"Enter on Save saves the entry", {kEnter}, [&] { return stored(one) && text(phrase).empty(); }},
+            {"Tab from Save comes back to the chosen kind", times(3, kTab), [&] { return focusOn("Message Prompt"); }},
+            {"Down chooses \"Hide The program\", which takes no target",
+             {kDown},
+             [&] {
+                 return focusOn("Hide The program") && checked(button("Hide The program")) && !IsWindowEnabled(target);
+             }},
+            {"Shift+Tab passes the disabled Browse and target on its way to the phrase", times(3, kBackTab),
+             [&] { return p.focus() == phrase; }},
+            {"the second phrase was typed", typing("hide all"), [&] { return text(phrase) == "hide all"; }},
+            {"Tab passes the disabled target to Save", {kTab}, [&] { return focusOn("Save"); }},
+            {"Space on Save saves the second entry",
+             {kSpace},
+             [&] {
+                 return stored({kHeader + "<start>=say hi\r\n<start>=hide all\r\n\r\n",
+                                "Hello there\r\n\r\nString holder\r\n\r\n", "Message Prompt\r\n\r\nHide\r\n\r\n"});
+             }},
+            {"Escape does what Close does: the window goes", {kEscape}, [&] { return !p.visible(kAdd); }},
+        });
 }
 
 // Escape closes the add window, the word list and About, and the tray's
@@ -202,14 +211,14 @@ void escapeCloses(const std::string& program, const std::string&)
         const std::string want = item == 2 ? "Disabled" : "Enabled";
         openTrayMenu();
         HWND box = nullptr;
-        run(p, {{"the tray menu's item opened \"" + want + "\"", [&] {
-                     auto keys = times(item + 1, kDown);
-                     keys.push_back(kEnter);
-                     return keys;
-                 }(),
-                 [&] {
-                     return (box = p.openBox()) != nullptr && Program::boxText(box) == want;
-                 }}},
+        run(p,
+            {{"the tray menu's item opened \"" + want + "\"",
+              [&] {
+                  auto keys = times(item + 1, kDown);
+                  keys.push_back(kEnter);
+                  return keys;
+              }(),
+              [&] { return (box = p.openBox()) != nullptr && Program::boxText(box) == want; }}},
             false);
         p.checkInFront(box, "the box \"" + want + "\"");
         run(p, {{"Enter answered \"" + want + "\"", {kEnter}, [&] { return !IsWindow(box); }}}, false);
@@ -240,15 +249,21 @@ void deleteKey(const std::string& program, const std::string&)
                  return columns.size() == 3 && p.focus() == columns[0];
              }}});
     // Down after Delete shows that the Delete was handled: keys are taken in order.
-    run(p, {{"Delete with no row chosen, then Down, chooses the first row", {kDelete, kDown},
-             [&] { return listSelection(columns[1]) == 0; }}});
+    run(p, {{"Delete with no row chosen, then Down, chooses the first row", {kDelete, kDown}, [&] {
+                 return listSelection(columns[1]) == 0;
+             }}});
     checkStore(before, "after Delete with no row chosen");
     checkEqual(listItems(columns[0]), {"open notes", "next", "say hi"}, "the phrases after Delete with no row chosen");
     run(p, {{"Down chooses the second row in every column", {kDown}, [&] { return listSelection(columns[1]) == 1; }},
-            {"Delete removes the chosen entry", {kDelete},
-             [&] { return readFile(storePath("desc.txt")) == canonicalStore({three[0], three[2]}).desc; }}});
+            {"Delete removes the chosen entry", {kDelete}, [&] {
+                 return readFile(storePath("desc.txt")) == canonicalStore({three[0], three[2]}).desc;
+             }}});
     checkStore(canonicalStore({three[0], three[2]}), "after the Delete key");
-    check(waitUntil([&] { return listItems(columns[0]) == std::vector<std::string>{"open notes", "say hi"}; }, 10000, &p),
+    check(waitUntil(
+              [&] {
+                  return listItems(columns[0]) == std::vector<std::string>{"open notes", "say hi"};
+              },
+              10000, &p),
           "the word list shows the two entries left");
 }
 

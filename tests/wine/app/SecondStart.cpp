@@ -48,8 +48,7 @@ void secondStart(const std::string& exe, Program& first, HWND main, const std::s
           "the first program's main window is not in the foreground after the second start " + when);
     check(visibleMainWindows() == 1,
           "after the second start " + when + ", " + std::to_string(visibleMainWindows()) + " main windows are shown");
-    check(!first.exited(0),
-          "the first program ended when the second started " + when);
+    check(!first.exited(0), "the first program ended when the second started " + when);
 }
 
 void run(const std::string& exe)
@@ -73,7 +72,8 @@ void run(const std::string& exe)
         checkStore(canonicalStore(entries), "after adding through the first program");
 
         first.chooseMenu(main, {"File", "Hide"});
-        require(waitUntil([&] { return !first.visible(kMain); }, 10000, &first), "File > Hide did not hide the main window");
+        require(waitUntil([&] { return !first.visible(kMain); }, 10000, &first),
+                "File > Hide did not hide the main window");
         secondStart(exe, first, main, "while the first was hidden");
 
         first.chooseMenu(main, {"File", "Add New Word/Phrase"});
@@ -104,7 +104,8 @@ void run(const std::string& exe)
     // the last thing the hand-over does.
     check(waitUntil([&] { return GetForegroundWindow() == leftMain; }, 10000, &left),
           "of two starts at once, the one left is not in the foreground");
-    check(visibleMainWindows() == 1, "two starts at once show " + std::to_string(visibleMainWindows()) + " main windows");
+    check(visibleMainWindows() == 1,
+          "two starts at once show " + std::to_string(visibleMainWindows()) + " main windows");
     check(!left.exited(0), "of two starts at once, the one left ended");
 }
 

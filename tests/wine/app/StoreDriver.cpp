@@ -97,7 +97,8 @@ void checkKept(const StoreBytes& old, const std::vector<std::string>& closeBoxes
             if (where.empty() && b.rfind(std::string(name) + ".", 0) == 0 &&
                 readFile(storeFolder() + "\\" + b) == *bytes) {
                 where = b;
-                check(said.find(b) != std::string::npos, "the close did not name the backup " + b + ": " + escaped(said));
+                check(said.find(b) != std::string::npos,
+                      "the close did not name the backup " + b + ": " + escaped(said));
             }
         check(!where.empty(), std::string("the old bytes of ") + name + " (" + std::to_string(bytes->size()) +
                                   " bytes) are gone; backups: " + show(backups()));
@@ -212,8 +213,9 @@ void shift(const std::string& program)
     startFrom(old, true);
     std::vector<std::string> atStart;
     const auto atClose = startAndClose(program, &atStart);
-    checkSaid(atStart, {"words.txt 2 entries, dirs.txt 3 entries, desc.txt 2 entries", storeFolder(),
-                        "no spoken phrase is carried out"},
+    checkSaid(atStart,
+              {"words.txt 2 entries, dirs.txt 3 entries, desc.txt 2 entries", storeFolder(),
+               "no spoken phrase is carried out"},
               "at start:");
     checkStore(old, "after the first close");
     checkKept(old, atClose);
@@ -283,14 +285,15 @@ void wordsGone(const std::string& program)
         require(MoveFileA(storePath("words.txt").c_str(), moved.c_str()), "words.txt could not be moved away");
     });
     DeleteFileA(moved.c_str());
-    checkSaid(atClose, {"words.txt: is missing", "keeps the word list it holds", "dirs.txt.", "desc.txt."}, "at close:");
+    checkSaid(atClose, {"words.txt: is missing", "keeps the word list it holds", "dirs.txt.", "desc.txt."},
+              "at close:");
     checkStore(old, "after closing");
     checkKept(old, atClose);
 }
 
 const std::map<std::string, void (*)(const std::string&)> kCases = {
-    {"hand-edit", handEdit}, {"too-many", tooMany}, {"no-desc", noDesc}, {"desc-locked", descLocked},
-    {"lf-ends", lfEnds},     {"shift", shift},      {"bom", bom},        {"utf16", utf16},
+    {"hand-edit", handEdit}, {"too-many", tooMany},    {"no-desc", noDesc}, {"desc-locked", descLocked},
+    {"lf-ends", lfEnds},     {"shift", shift},         {"bom", bom},        {"utf16", utf16},
     {"read-only", readOnly}, {"words-gone", wordsGone}};
 
 } // namespace

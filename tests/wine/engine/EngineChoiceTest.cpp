@@ -50,7 +50,9 @@ TEST(EngineChoice, CommandLineSwitches)
         {{"/ENGINE:SAPI", "--verbose"}, EngineRequest::Sapi, true, {}},
         {{"-engine:builtin", "/verbose"}, EngineRequest::Builtin, true, {}},
         {{"/engine:sapi", "/engine:builtin"}, EngineRequest::Builtin, false, {}}, // the last one wins
-        {{"/engine:", "words.txt", "/engine:sapi5"}, EngineRequest::Automatic, false,
+        {{"/engine:", "words.txt", "/engine:sapi5"},
+         EngineRequest::Automatic,
+         false,
          {"/engine:", "words.txt", "/engine:sapi5"}},
     };
     for (const Case& c : cases) {

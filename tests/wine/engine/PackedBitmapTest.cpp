@@ -76,10 +76,11 @@ TEST(PackedBitmap, DamagedDataGivesNoPicture)
     notBmp[0] = 'X';
     std::vector<unsigned char> hugeClaim = good;
     const LONG bigWidth = 100000;
-    std::memcpy(hugeClaim.data() + sizeof(BITMAPFILEHEADER) + offsetof(BITMAPINFOHEADER, biWidth), &bigWidth, sizeof bigWidth);
+    std::memcpy(hugeClaim.data() + sizeof(BITMAPFILEHEADER) + offsetof(BITMAPINFOHEADER, biWidth), &bigWidth,
+                sizeof bigWidth);
     const std::vector<std::vector<unsigned char>> cases = {
         std::vector<unsigned char>(packed.begin(), packed.begin() + packed.size() / 2), // cut-off stream
-        good,                                                                          // not compressed
+        good,                                                                           // not compressed
         gzip(truncatedPixels),
         gzip(notBmp),
         gzip(hugeClaim),

@@ -17,9 +17,9 @@ TEST(SapiWords, SpecialCharactersAreTakenLiterally)
 {
     const std::pair<std::wstring, std::wstring> cases[] = {
         {L"play", L"play"},
-        {L"x-ray", L"x-ray"},              // a hyphen inside a word means nothing
-        {L"AC/DC", L"/AC\\/DC/AC\\/DC;"},  // "/" would start the display/lexical form
-        {L"+1", L"/+1/+1;"},               // a leading "+" or "-" is a confidence mark
+        {L"x-ray", L"x-ray"},             // a hyphen inside a word means nothing
+        {L"AC/DC", L"/AC\\/DC/AC\\/DC;"}, // "/" would start the display/lexical form
+        {L"+1", L"/+1/+1;"},              // a leading "+" or "-" is a confidence mark
         {L"-5", L"/-5/-5;"},
         {L"C++", L"/C++/C++;"},
         {L"a\\b;c", L"/a\\\\b\\;c/a\\\\b\\;c;"},
@@ -101,13 +101,10 @@ SapiGrammarBuild build(FakeEngine& e, const std::vector<SapiPhrase>& phrases)
     });
 }
 
-std::vector<int> held(const SapiGrammarBuild& b)
-{
-    return static_cast<const FakeDraft&>(*b.grammar).held;
-}
+std::vector<int> held(const SapiGrammarBuild& b) { return static_cast<const FakeDraft&>(*b.grammar).held; }
 
 const std::vector<SapiPhrase> kPhrases = {{0, L"play"}, {1, L"AC/DC"}, {2, L"next track"}, {3, L"C++"},
-                                          {5, L"stop"},  {6, L"+1"},    {7, L"louder"}};
+                                          {5, L"stop"}, {6, L"+1"},    {7, L"louder"}};
 
 } // namespace
 

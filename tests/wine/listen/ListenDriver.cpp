@@ -26,10 +26,7 @@ struct Args {
     std::string shared;
 };
 
-bool exists(const std::string& path)
-{
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
+bool exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // Asks the script to play NAME.wav into the sink and waits until it has. A
 // box that the speech opens meanwhile stays open for the caller to see.
@@ -112,7 +109,8 @@ void microphoneLost(const Args& a)
 
     say(a, "lose-microphone");
     HWND box = nullptr;
-    require(waitUntil([&] { return (box = p.openBox()) != nullptr; }, 20000), "no message box when the microphone went");
+    require(waitUntil([&] { return (box = p.openBox()) != nullptr; }, 20000),
+            "no message box when the microphone went");
     const std::string told = Program::boxText(box);
     check(told.find("Quillmere Voice Command cannot hear commands: the microphone was lost (") == 0,
           "the box says: " + told);
@@ -148,7 +146,8 @@ void microphoneLater(const Args& a)
     HWND box = nullptr;
     require(waitUntil([&] { return (box = p.openBox()) != nullptr; }, 20000), "no message box without a microphone");
     const std::string told = Program::boxText(box);
-    check(told.find("Quillmere Voice Command is not listening: there is no microphone (") == 0, "the box says: " + told);
+    check(told.find("Quillmere Voice Command is not listening: there is no microphone (") == 0,
+          "the box says: " + told);
     check(told.find("It listens as soon as one is connected") != std::string::npos, "the box says: " + told);
     p.answerBoxes();
 
@@ -166,7 +165,8 @@ void microphoneLater(const Args& a)
     auto trayMenu = [&](int downs) {
         PostMessageA(p.shown(kMain), WM_APP + 1, 1, WM_RBUTTONUP);
         HWND popup = nullptr;
-        require(waitUntil([&] { return (popup = p.openMenu()) != nullptr; }, 10000), "the tray icon's menu did not open");
+        require(waitUntil([&] { return (popup = p.openMenu()) != nullptr; }, 10000),
+                "the tray icon's menu did not open");
         std::vector<WPARAM> keys(static_cast<size_t>(downs), VK_DOWN);
         keys.push_back(VK_RETURN);
         Program::pressKeys(popup, keys);
@@ -290,9 +290,10 @@ void sessionNotice(const Args& a)
 
     // Not forced: Notepad is asked, and asks its user to save.
     HWND ask = nullptr;
-    const bool asked =
-        waitUntil([&] { return (ask = visibleWindow(notepad.pid(), "#32770")) != nullptr || !running(notepad); }, 30000);
-    check(asked && ask != nullptr, running(notepad) ? "Notepad did not ask to save" : "Notepad was closed without asking");
+    const bool asked = waitUntil(
+        [&] { return (ask = visibleWindow(notepad.pid(), "#32770")) != nullptr || !running(notepad); }, 30000);
+    check(asked && ask != nullptr,
+          running(notepad) ? "Notepad did not ask to save" : "Notepad was closed without asking");
     if (!ask)
         return;
     std::printf("Notepad asks: \"%s\"\n", Program::boxText(ask).c_str());
@@ -332,8 +333,8 @@ void startupTime(const Args& a)
     for (int n : {30, 32767}) {
         std::vector<Entry> entries;
         for (int i = 0; i < n; ++i)
-            entries.push_back({std::string(words[i / 1024]) + " " + words[i / 32 % 32] + " " + words[i % 32],
-                               "x", "Next Track"});
+            entries.push_back(
+                {std::string(words[i / 1024]) + " " + words[i / 32 % 32] + " " + words[i % 32], "x", "Next Track"});
         removeStore();
         writeStore(canonicalStore(entries));
         const double t0 = nowMs();
@@ -365,12 +366,8 @@ void aboutPicture(const Args& a)
 }
 
 const std::map<std::string, void (*)(const Args&)> kCases = {
-    {"startup-time", startupTime},
-    {"about-picture", aboutPicture},
-    {"hears-commands", hearsCommands},
-    {"microphone-lost", microphoneLost},
-    {"microphone-later", microphoneLater},
-    {"sapi-missing", sapiMissing},
+    {"startup-time", startupTime},       {"about-picture", aboutPicture},       {"hears-commands", hearsCommands},
+    {"microphone-lost", microphoneLost}, {"microphone-later", microphoneLater}, {"sapi-missing", sapiMissing},
     {"session-notice", sessionNotice},
 };
 

@@ -283,8 +283,20 @@ Program::Program(const std::string& exe, const std::string& arguments)
     STARTUPINFOA si{};
     si.cb = sizeof si;
     std::string commandLine = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
-    require(CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &info_),
-            "cannot start " + exe + " (error " + std::to_string(GetLastError()) + ")");
+    // Wine's loader now and then refuses a start while the prefix's server
+    // is still busy with the last program's exit: a user would click again.
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (CreateProcessA(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                           &info_)) {
+            error = 0;
+            break;
+        }
+        error = GetLastError(); // read before anything else can reset it
+        std::fprintf(stderr, "start of %s refused (error %lu)\n", exe.c_str(), static_cast<unsigned long>(error));
+        Sleep(2000);
+    }
+    require(info_.hProcess != nullptr, "cannot start " + exe + " (error " + std::to_string(error) + ")");
     // Its windows can be looked for once it waits for input the first time.
     WaitForInputIdle(info_.hProcess, 30000);
 }

@@ -1,5 +1,6 @@
 // The live engine between a scripted microphone, a scripted decoder and a
 // window's thread that the test itself pumps.
+#include "FakeWindowThread.h"
 #include "LiveEngine.h"
 #include "LostMicrophone.h"
 
@@ -131,45 +132,10 @@ private:
     bool running_ = false;
 };
 
-// The window's thread: the test's own, which runs what was posted.
-class Window {
-public:
-    void post(std::function<void()> call)
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_);
-            posted_.push_back(std::move(call));
-        }
-        arrived_.notify_all();
-    }
-    // Runs the posted calls until done() holds; fails after a minute without.
-    bool pumpUntil(const std::function<bool()>& done)
-    {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (!done()) {
-            std::deque<std::function<void()>> batch;
-            {
-                std::unique_lock<std::mutex> lock(m_);
-                if (!arrived_.wait_until(lock, giveUp, [this] { return !posted_.empty(); }))
-                    return false;
-                batch.swap(posted_);
-            }
-            for (auto& call : batch)
-                call();
-        }
-        return true;
-    }
-
-private:
-    std::mutex m_;
-    std::condition_variable arrived_;
-    std::deque<std::function<void()>> posted_;
-};
-
 struct Live {
     ScriptedDecoder* decoder = new ScriptedDecoder;
     ScriptedCapture* capture = new ScriptedCapture;
-    Window window;
+    qm::test::FakeWindowThread window;
     std::vector<std::string> told;
     std::vector<std::string> heard; // "start", or the phrase finished
     std::vector<std::thread::id> heardOn;

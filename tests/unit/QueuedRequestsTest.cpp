@@ -6,6 +6,7 @@
 #include "FakeBackends.h"
 #include "FakeDesktop.h"
 #include "FakeFrontEnd.h"
+#include "FakeWindowThread.h"
 #include "ScriptedRecognizer.h"
 #include "TestFolder.h"
 #include "WindowSet.h"
@@ -25,39 +26,6 @@ namespace {
 
 // Waits only guard a broken build against hanging; no test measures time.
 constexpr std::chrono::seconds kGuard{30};
-
-// The window's event queue: posted events wait until the test runs them.
-class WindowEvents {
-public:
-    PostToWindow post()
-    {
-        return [this](std::function<void()> event) {
-            std::lock_guard<std::mutex> lock(mutex_);
-            events_.push_back(std::move(event));
-            posted_.notify_all();
-        };
-    }
-
-    // Runs the next event once one is posted; false when none came.
-    bool runNext()
-    {
-        std::function<void()> event;
-        {
-            std::unique_lock<std::mutex> lock(mutex_);
-            if (!posted_.wait_for(lock, kGuard, [this] { return !events_.empty(); }))
-                return false;
-            event = std::move(events_.front());
-            events_.pop_front();
-        }
-        event();
-        return true;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable posted_;
-    std::deque<std::function<void()>> events_;
-};
 
 // A player that takes each command in and answers only when the test lets
 // it go, as a busy or hung player does.
@@ -128,7 +96,7 @@ const std::string kStore[] = {
 
 // The program over fakes, as ScriptedProgram, with its answers posted.
 struct App {
-    explicit App(WindowEvents& events) : set({desktop, frontEnd, sr, player, session, events.post()})
+    explicit App(qm::test::FakeWindowThread& events) : set({desktop, frontEnd, sr, player, session, events.poster()})
     {
         dir.write("words.txt", kStore[0]);
         dir.write("dirs.txt", kStore[1]);
@@ -151,7 +119,7 @@ struct App {
 // failure is told only when its answer arrives, in the same order.
 TEST(QueuedRequests, ThePlayerIsAskedOffTheWindowThreadInOrderAndItsAnswersComeAsEvents)
 {
-    WindowEvents events;
+    qm::test::FakeWindowThread events;
     App app(events);
     app.player.cause = "the player is busy";
     app.sr.say("next");
@@ -174,7 +142,7 @@ TEST(QueuedRequests, ThePlayerIsAskedOffTheWindowThreadInOrderAndItsAnswersComeA
 
 TEST(QueuedRequests, NoPlayerIsToldWhenTheAnswerComes)
 {
-    WindowEvents events;
+    qm::test::FakeWindowThread events;
     App app(events);
     app.player.running = false;
     app.player.cause = "no player";
@@ -189,7 +157,7 @@ TEST(QueuedRequests, NoPlayerIsToldWhenTheAnswerComes)
 
 TEST(QueuedRequests, TheSessionEndIsAskedOffTheWindowThreadAndARefusalComesAsAnEvent)
 {
-    WindowEvents events;
+    qm::test::FakeWindowThread events;
     App app(events);
     app.session.refusal = "a program holds the session end back";
     app.sr.say("log me off");
@@ -207,7 +175,7 @@ TEST(QueuedRequests, TheSessionEndIsAskedOffTheWindowThreadAndARefusalComesAsAnE
 // (the sanitizer build sees any touch of the freed windows).
 TEST(QueuedRequests, AnAnswerArrivingAfterTheWindowSetIsGoneDoesNothing)
 {
-    WindowEvents events;
+    qm::test::FakeWindowThread events;
     auto app = std::make_unique<App>(events);
     app->player.running = false;
     app->player.releaseAll();

@@ -26,9 +26,6 @@
 //   -R N       the margin per frame for a first word that took in the stretch's opening quiet
 //   -s DB      within speech, sound this far over the floor still counts as speech
 //   -c N       margins this close to a limit are measured at three more frame phases
-//   -u N       margins known before this voice's usual margin sets a limit (0: off)
-//   -U N, -W N the limit lies N below the median of the last N margins
-//   -X N       the strictest that limit may be
 //   -o NAME=V  an engine option, e.g. -o -beam=1e-60 (repeatable)
 //   -d FILE    also write the evidence of every stretch to FILE, once, as
 //              file TAB end_ms TAB accepted TAB refusing rule TAB evidence
@@ -94,14 +91,10 @@ int judgeDump(const std::string& path, const qm::sphinx::AcceptanceLimits& limit
     }
     const auto t0 = std::chrono::steady_clock::now();
     const qm::sphinx::AcceptancePolicy policy(limits);
-    qm::sphinx::UsualMargin usual(limits.usualMargin);
     std::vector<qm::sphinx::Verdict> verdicts;
     verdicts.reserve(lines.size());
     for (const Line& l : lines) {
-        const auto v = policy.judge(l.evidence, usual.limit());
-        if (qm::sphinx::AcceptancePolicy::teachesUsualMargin(l.evidence, v))
-            usual.learn(l.evidence.marginPerFrame);
-        verdicts.push_back(v);
+        verdicts.push_back(policy.judge(l.evidence));
     }
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     std::size_t changed = 0, accepted = 0;
@@ -171,14 +164,6 @@ int main(int argc, char** argv)
             options.sharedScoreFrames = std::stoi(val);
         } else if (opt == "-e") {
             options.acceptance.minEdgeFramesPerPhone = std::stod(val);
-        } else if (opt == "-u") {
-            options.acceptance.usualMargin.after = std::stoul(val);
-        } else if (opt == "-U") {
-            options.acceptance.usualMargin.below = std::stoi(val);
-        } else if (opt == "-W") {
-            options.acceptance.usualMargin.of = std::stoul(val);
-        } else if (opt == "-X") {
-            options.acceptance.usualMargin.strictest = std::stoi(val);
         } else if (opt == "-G") {
             options.faintSpeechDb = std::stod(val);
         } else if (opt == "-H") {

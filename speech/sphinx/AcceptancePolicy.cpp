@@ -29,15 +29,15 @@ AcceptanceLimits defaultAcceptanceLimits()
     o.minMarginSoonAfterTalk = -24;
     o.talkPauseFrames = 100;
     o.minWordMargin = -40;
-    // Once eight phrases have passed the fixed checks, a phrase must also
-    // come within 20 of the median margin of the last twenty. A voice that
-    // the model fits puts its commands far above -30, with near misses in
-    // between. Four flite voices, one decoder each: held-out near misses
-    // 23 -> 10 of 128, the tuning part 37 -> 16 of 384, commands 238 of 240
-    // either way. The six espeak-ng voices, which it fits worse: near
-    // misses 60 -> 52 of 768, commands 356 -> 355 of 360; all six through
-    // one decoder, as a household would share it, 356 -> 351.
-    o.usualMargin = {8, 20, 20, -8};
+    // No limit is learnt from the voices heard. A stricter margin learnt
+    // from the last twenty phrases (their median less 20) locked a new
+    // voice out: after twenty phrases of flite's slt, espeak-ng's en-us
+    // was heard 18 times in 20 against 20 from a fresh start. On real
+    // people (300 crowd-sourced recordings, the speaker changing from one
+    // phrase to the next) it refused 3.0% of commands and stopped none of
+    // the 20.3% of other words that fired; on the synthetic set, all
+    // voices through one decoder, commands 97.5 -> 98.9%, near misses
+    // 5.6 -> 6.1% (tuning part) and 13.0% either way (held out).
     // A margin within 3 of its limit is measured again at three more frame
     // phases and the four are averaged: the same command said twice swung
     // its worst word by up to 10 with where the frames fell (from -33 to -44).
@@ -92,36 +92,34 @@ using E = StretchEvidence;
 // phrase whose own path passed.
 const Rule kRules[] = {
     {RuleId::TooLong, "too-long", "too long", Needs::Stretch,
-     [](const L& l, const E& e, int) {
+     [](const L& l, const E& e) {
          return e.frames > AcceptancePolicy(l).maxStretchFrames(e.longestPhrasePhones, e.closingQuietFrames);
      }},
     {RuleId::NoPauseBefore, "pause-before", "no pause before", Needs::Stretch,
-     [](const L& l, const E& e, int) { return e.quietBefore < l.minQuietBeforeFrames; }},
+     [](const L& l, const E& e) { return e.quietBefore < l.minQuietBeforeFrames; }},
     {RuleId::EngineFailed, "engine", "the speech engine failed", Needs::Stretch,
-     [](const L&, const E& e, int) { return e.engineFailed; }},
+     [](const L&, const E& e) { return e.engineFailed; }},
     // Nothing of the grammar was heard: not a refusal of a phrase, so it
     // gives no reason.
-    {RuleId::NoPhrase, "phrase", "", Needs::Path, [](const L&, const E& e, int) { return e.phraseIndex < 0; }},
+    {RuleId::NoPhrase, "phrase", "", Needs::Path, [](const L&, const E& e) { return e.phraseIndex < 0; }},
     {RuleId::EdgeWordShort, "edge-word", "edge word too short", Needs::Path,
-     [](const L& l, const E& e, int) { return e.edgeFramesPerPhone <= l.minEdgeFramesPerPhone; }},
+     [](const L& l, const E& e) { return e.edgeFramesPerPhone <= l.minEdgeFramesPerPhone; }},
     {RuleId::InnerWordShort, "inner-word", "inner word too short", Needs::Path,
-     [](const L& l, const E& e, int) {
+     [](const L& l, const E& e) {
          return e.innerFramesPerPhone > 0 && e.innerFramesPerPhone <= l.minInnerFramesPerPhone;
      }},
     {RuleId::SpeechAround, "around", "speech around the phrase", Needs::Path,
-     [](const L& l, const E& e, int) {
+     [](const L& l, const E& e) {
          return e.framesBeforeWords > l.maxFramesBeforeWords || e.framesAfterWords > l.maxFramesAfterWords;
      }},
     {RuleId::LeadNotQuiet, "lead", "speech passed off as the quiet before the phrase", Needs::Path,
-     [](const L& l, const E& e, int) { return e.leadScorePerFrame < l.minLeadScorePerFrame; }},
+     [](const L& l, const E& e) { return e.leadScorePerFrame < l.minLeadScorePerFrame; }},
     {RuleId::PauseNotQuiet, "pause", "speech passed off as a pause between words", Needs::Path,
-     [](const L& l, const E& e, int) { return e.pauseScorePerFrame < l.minPauseScorePerFrame; }},
+     [](const L& l, const E& e) { return e.pauseScorePerFrame < l.minPauseScorePerFrame; }},
     {RuleId::LoopMargin, "margin", "phone loop margin", Needs::Loop,
-     [](const L& l, const E& e, int) { return e.marginPerFrame < AcceptancePolicy(l).minMarginFor(e); }},
+     [](const L& l, const E& e) { return e.marginPerFrame < AcceptancePolicy(l).minMarginFor(e); }},
     {RuleId::WordBehindLoop, "word-margin", "a word far behind the loop", Needs::Loop,
-     [](const L& l, const E& e, int) { return e.worstWordMargin < l.minWordMargin; }},
-    {RuleId::BelowUsualMargin, "usual", "far below this voice's usual margin", Needs::Loop,
-     [](const L&, const E& e, int usualLimit) { return e.marginPerFrame < usualLimit; }},
+     [](const L& l, const E& e) { return e.worstWordMargin < l.minWordMargin; }},
 };
 
 } // namespace
@@ -137,7 +135,7 @@ const Rule* AcceptancePolicy::rule(RuleId id)
     return nullptr;
 }
 
-Verdict AcceptancePolicy::judge(const StretchEvidence& e, int usualLimit) const
+Verdict AcceptancePolicy::judge(const StretchEvidence& e) const
 {
     Verdict v;
     for (const Rule& r : kRules) {
@@ -145,7 +143,7 @@ Verdict AcceptancePolicy::judge(const StretchEvidence& e, int usualLimit) const
             return v;
         if (r.needs == Needs::Loop && !e.rivalHeard)
             continue;
-        if (r.refuses(limits_, e, usualLimit)) {
+        if (r.refuses(limits_, e)) {
             v.refusedBy = &r;
             return v;
         }
@@ -169,19 +167,13 @@ int AcceptancePolicy::minMarginFor(const StretchEvidence& e) const
     return minMargin;
 }
 
-bool AcceptancePolicy::closeCall(const StretchEvidence& e, int usualLimit) const
+bool AcceptancePolicy::closeCall(const StretchEvidence& e) const
 {
     const int within = limits_.closeCallWithin;
     if (within <= 0)
         return false;
     return std::abs(e.marginPerFrame - minMarginFor(e)) <= within ||
-           std::abs(e.worstWordMargin - limits_.minWordMargin) <= within ||
-           (usualLimit != INT_MIN && std::abs(e.marginPerFrame - usualLimit) <= within);
-}
-
-bool AcceptancePolicy::teachesUsualMargin(const StretchEvidence& e, const Verdict& v)
-{
-    return e.rivalHeard && (v.accepted || v.refusedByRule(RuleId::BelowUsualMargin));
+           std::abs(e.worstWordMargin - limits_.minWordMargin) <= within;
 }
 
 } // namespace qm::sphinx

@@ -8,7 +8,6 @@
 #pragma once
 
 #include "speech/sphinx/StretchEvidence.h"
-#include "speech/sphinx/UsualMargin.h"
 
 #include <climits>
 #include <cstddef>
@@ -83,9 +82,6 @@ struct AcceptanceLimits {
     // door" for "close window") shares words that score well and hide, in
     // the phrase's average, the one word that does not fit.
     int minWordMargin = -1000000;
-    // Once this voice's usual margin is known, a phrase must also come
-    // within usualMargin.below of it (off when usualMargin.after is 0).
-    UsualMarginOptions usualMargin;
     // A phrase whose margin or worst word lies this close to its limit is
     // heard again on frames shifted by 2.5, 5 and 7.5 ms, and judged on the
     // mean of the measurements (0: never).
@@ -115,7 +111,6 @@ enum class RuleId {
     PauseNotQuiet,
     LoopMargin,
     WordBehindLoop,
-    BelowUsualMargin,
 };
 
 struct Rule {
@@ -123,9 +118,8 @@ struct Rule {
     const char* name;    // short and stable: tools and tests key on it
     const char* refusal; // why a stretch was refused, as the log says it ("" for no phrase at all)
     Needs needs;
-    // True when the evidence breaks the rule. usualLimit is this voice's
-    // learnt limit on the margin, INT_MIN while there is none.
-    bool (*refuses)(const AcceptanceLimits&, const StretchEvidence&, int usualLimit);
+    // True when the evidence breaks the rule.
+    bool (*refuses)(const AcceptanceLimits&, const StretchEvidence&);
 };
 
 struct Verdict {
@@ -152,7 +146,7 @@ public:
     // refuses gives the verdict; rules that need the phrase path stop the
     // judging (undecided, nothing refused) while it is not decoded; rules
     // on the loop are skipped when the loop did not hear the stretch.
-    Verdict judge(const StretchEvidence& e, int usualLimit = INT_MIN) const;
+    Verdict judge(const StretchEvidence& e) const;
 
     // Frames beyond which a stretch is too long for any phrase, whose
     // longest has longestPhones phones, closed by closingQuietFrames.
@@ -160,11 +154,7 @@ public:
 
     // A margin so close to one of its limits that where the 10 ms frames
     // fell could put it either side: worth measuring again.
-    bool closeCall(const StretchEvidence& e, int usualLimit) const;
-
-    // What the usual margin learns from: a phrase that passed every fixed
-    // check (accepted, or refused by the learnt limit alone).
-    static bool teachesUsualMargin(const StretchEvidence& e, const Verdict& v);
+    bool closeCall(const StretchEvidence& e) const;
 
     // The margin per frame this phrase must reach against the loop.
     int minMarginFor(const StretchEvidence& e) const;

@@ -150,7 +150,6 @@ struct SphinxDecoder::Impl {
     static constexpr const char* kLoopSearch = "loop";
     SpeechSegmenter segmenter;
     AcceptancePolicy policy;
-    UsualMargin usualMargin;
     std::unique_ptr<DictionaryFile> dictionary; // words reach the engine on first use
     // Where the engine leaves each decode's acoustic scores (empty path:
     // it does not), and how many utterances it has started, which names
@@ -176,8 +175,7 @@ struct SphinxDecoder::Impl {
     PhraseRefused phraseRefused;
     UtteranceObserver observer;
 
-    explicit Impl(DecoderOptions o)
-        : options(std::move(o)), policy(options.acceptance), usualMargin(options.acceptance.usualMargin)
+    explicit Impl(DecoderOptions o) : options(std::move(o)), policy(options.acceptance)
     {
         // Plain strings and fopen: std::filesystem would add most of a
         // megabyte of locale code to the Windows program. "/" separates on
@@ -470,7 +468,7 @@ struct SphinxDecoder::Impl {
         // of a limit. A close call is measured again on frames shifted by a
         // quarter, a half and three quarters of a frame, and the
         // measurements that heard the same words are averaged.
-        if (policy.closeCall(r, usualMargin.limit())) {
+        if (policy.closeCall(r)) {
             int perFrame = r.marginPerFrame, worstWord = r.worstWordMargin, n = 1;
             for (std::size_t quarter = 1; quarter < 4; ++quarter) {
                 const std::size_t skip = std::min(quarter * SpeechSegmenter::kFrame / 4, level.size());
@@ -562,7 +560,7 @@ struct SphinxDecoder::Impl {
         StretchEvidence& evidence = r;
         // The rules on the stretch alone first: most of continuous talk is
         // refused there, before any decoding.
-        if (policy.judge(stretch, usualMargin.limit()).refused())
+        if (policy.judge(stretch).refused())
             evidence = stretch;
         // The early evidence stands when no speech came after it.
         else if (earlySamples == decidedLength(audio.size(), trailingQuiet))
@@ -572,13 +570,10 @@ struct SphinxDecoder::Impl {
         earlySamples = 0;
         r.frames = stretch.frames;
         r.quietBefore = stretch.quietBefore;
-        const Verdict verdict = policy.judge(r, usualMargin.limit());
+        const Verdict verdict = policy.judge(r);
         r.accepted = verdict.accepted;
         r.rejectedBy = verdict.refused() ? verdict.refusedBy->refusal : "";
         r.refusingRule = verdict.refused() ? verdict.refusedBy->name : "";
-        // Learnt from final verdicts only: an early one may be heard again.
-        if (AcceptancePolicy::teachesUsualMargin(r, verdict))
-            usualMargin.learn(r.marginPerFrame);
         r.endSample = consumed;
         if (observer)
             observer(r);
@@ -614,7 +609,7 @@ struct SphinxDecoder::Impl {
             // quiet; if the speaker goes on, the verdict is dropped.
             if (segmenter.quietRun() == decideFrames()) {
                 const StretchEvidence stretch = stretchEvidence();
-                if (!policy.judge(stretch, usualMargin.limit()).refused()) {
+                if (!policy.judge(stretch).refused()) {
                     early = measure(judgedAudio(segmenter.openAudio(), decideFrames()), stretch);
                     earlySamples = segmenter.openAudio().size();
                 }

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <functional>
 #include <string>
 
@@ -53,11 +52,10 @@ TEST(AcceptancePolicy, EachRuleRefusesWhatBreaksItInTableOrder)
     struct Case {
         const char* what;
         std::function<void(StretchEvidence&)> change;
-        int usualLimit;
         const char* rule; // nullptr: accepted
     };
     const Case cases[] = {
-        {"a clear command", [](StretchEvidence&) {}, INT_MIN, nullptr},
+        {"a clear command", [](StretchEvidence&) {}, nullptr},
         {"right at every limit",
          [](StretchEvidence& e) {
              e.frames = 330;
@@ -71,49 +69,48 @@ TEST(AcceptancePolicy, EachRuleRefusesWhatBreaksItInTableOrder)
              e.marginPerFrame = -30;
              e.worstWordMargin = -40;
          },
-         -30, nullptr},
+         nullptr},
         {"loop not heard: its rules wait",
          [](StretchEvidence& e) {
              e.rivalHeard = false;
              e.marginPerFrame = -100;
          },
-         0, nullptr},
-        {"longer than the longest phrase", [](StretchEvidence& e) { e.frames = 331; }, INT_MIN, "too-long"},
-        {"no pause before", [](StretchEvidence& e) { e.quietBefore = 59; }, INT_MIN, "pause-before"},
+         nullptr},
+        {"longer than the longest phrase", [](StretchEvidence& e) { e.frames = 331; }, "too-long"},
+        {"no pause before", [](StretchEvidence& e) { e.quietBefore = 59; }, "pause-before"},
         {"the engine failed",
          [](StretchEvidence& e) {
              e = cut();
              e.engineFailed = true;
          },
-         INT_MIN, "engine"},
-        {"words of no phrase", [](StretchEvidence& e) { e.phraseIndex = -1; }, INT_MIN, "phrase"},
-        {"an edge word squeezed in", [](StretchEvidence& e) { e.edgeFramesPerPhone = 4; }, INT_MIN, "edge-word"},
-        {"an inner word squeezed in", [](StretchEvidence& e) { e.innerFramesPerPhone = 3; }, INT_MIN, "inner-word"},
-        {"talk before the words", [](StretchEvidence& e) { e.framesBeforeWords = 46; }, INT_MIN, "around"},
-        {"talk after the words", [](StretchEvidence& e) { e.framesAfterWords = 51; }, INT_MIN, "around"},
-        {"speech as the quiet before", [](StretchEvidence& e) { e.leadScorePerFrame = -56; }, INT_MIN, "lead"},
-        {"speech as a pause", [](StretchEvidence& e) { e.pauseScorePerFrame = -96; }, INT_MIN, "pause"},
-        {"behind the loop", [](StretchEvidence& e) { e.marginPerFrame = -31; }, INT_MIN, "margin"},
+         "engine"},
+        {"words of no phrase", [](StretchEvidence& e) { e.phraseIndex = -1; }, "phrase"},
+        {"an edge word squeezed in", [](StretchEvidence& e) { e.edgeFramesPerPhone = 4; }, "edge-word"},
+        {"an inner word squeezed in", [](StretchEvidence& e) { e.innerFramesPerPhone = 3; }, "inner-word"},
+        {"talk before the words", [](StretchEvidence& e) { e.framesBeforeWords = 46; }, "around"},
+        {"talk after the words", [](StretchEvidence& e) { e.framesAfterWords = 51; }, "around"},
+        {"speech as the quiet before", [](StretchEvidence& e) { e.leadScorePerFrame = -56; }, "lead"},
+        {"speech as a pause", [](StretchEvidence& e) { e.pauseScorePerFrame = -96; }, "pause"},
+        {"behind the loop", [](StretchEvidence& e) { e.marginPerFrame = -31; }, "margin"},
         {"behind the loop soon after talk",
          [](StretchEvidence& e) {
              e.quietBefore = 99;
              e.marginPerFrame = -25;
          },
-         INT_MIN, "margin"},
+         "margin"},
         {"took in the opening quiet",
          [](StretchEvidence& e) {
              e.framesBeforeWords = 4;
              e.marginPerFrame = -19;
          },
-         INT_MIN, "margin"},
-        {"one word behind the loop", [](StretchEvidence& e) { e.worstWordMargin = -41; }, INT_MIN, "word-margin"},
-        {"below this voice's usual margin", [](StretchEvidence& e) { e.marginPerFrame = -11; }, -10, "usual"},
+         "margin"},
+        {"one word behind the loop", [](StretchEvidence& e) { e.worstWordMargin = -41; }, "word-margin"},
         {"two rules broken: the first decides",
          [](StretchEvidence& e) {
              e.edgeFramesPerPhone = 3.5;
              e.marginPerFrame = -50;
          },
-         INT_MIN, "edge-word"},
+         "edge-word"},
     };
     const AcceptancePolicy policy;
     for (const Case& c : cases) {
@@ -122,7 +119,7 @@ TEST(AcceptancePolicy, EachRuleRefusesWhatBreaksItInTableOrder)
         StretchEvidence dumped;
         ASSERT_TRUE(qm::sphinx::parseEvidenceLine(qm::sphinx::evidenceLine(e), dumped)) << c.what;
         for (const StretchEvidence* judged : {&e, &dumped}) {
-            const auto v = policy.judge(*judged, c.usualLimit);
+            const auto v = policy.judge(*judged);
             const char* how = judged == &e ? " (measured)" : " (read back from a dump)";
             EXPECT_EQ(v.accepted, c.rule == nullptr) << c.what << how;
             EXPECT_EQ(v.refused() ? std::string(v.refusedBy->name) : "", c.rule ? c.rule : "") << c.what << how;
@@ -140,19 +137,6 @@ TEST(AcceptancePolicy, StretchRulesDecideBeforeDecodingAndPathRulesWaitForIt)
     stretch.quietBefore = 10;
     v = policy.judge(stretch);
     EXPECT_TRUE(v.refusedByRule(qm::sphinx::RuleId::NoPauseBefore)) << "refused without decoding";
-}
-
-// The learnt limit learns from what passed every fixed check: accepted
-// phrases and those its own limit refused, never those a fixed rule did.
-TEST(AcceptancePolicy, TheUsualMarginLearnsFromPhrasesThatPassedTheFixedRules)
-{
-    const AcceptancePolicy policy;
-    const StretchEvidence clear = clearCommand();
-    EXPECT_TRUE(AcceptancePolicy::teachesUsualMargin(clear, policy.judge(clear, INT_MIN)));
-    EXPECT_TRUE(AcceptancePolicy::teachesUsualMargin(clear, policy.judge(clear, 10)));
-    StretchEvidence behind = clear;
-    behind.marginPerFrame = -35;
-    EXPECT_FALSE(AcceptancePolicy::teachesUsualMargin(behind, policy.judge(behind, 10)));
 }
 
 } // namespace

@@ -28,12 +28,9 @@ int heardExactly(qm::sphinx::SphinxDecoder& decoder, const std::vector<std::vect
 
 // flite's voice is made from recordings of a person, which the model fits
 // far better than espeak-ng's: its commands beat the phone loop by far more.
-//
-// Kept out of the test run until the usual margin fits the voice it judges: learnt from
-// the first voice (a median of 7 per frame, a limit of -13), it refuses two
-// of the second voice's commands that a fresh start hears ("volume down"
-// at -21, "save file" at -24 once the second voice's own margins have
-// joined the first's): 18 of 20 against 20 of 20.
+// A limit learnt from it (the median margin less 20: -13) refused two of
+// the second voice's commands that a fresh start hears ("volume down" at
+// -21, "save file" at -24).
 TEST(VoiceChange, ASecondVoiceIsHeardAfterTwentyPhrasesOfAFirstAsOftenAsFromAFreshStart)
 {
     qm::test::SpeechClips say;

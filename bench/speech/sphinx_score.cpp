@@ -18,13 +18,14 @@
 //   -N DB      white noise this far below that level
 //   -S MS      silence that closes a stretch
 //   -D MS      quiet after speech at which the stretch is judged
-//   -T N       minimum margin per frame within a second of other talk
 //   -Q N       minimum acoustic score per frame of the quiet before the words
 //   -P N       the same for a pause between two of the words
 //   -a X, -b X noise reduction: over-subtraction (0: off), floor share
 //   -M N       the fewest frames from a stretch's start to its first word
 //   -R N       the margin per frame for a first word that took in the stretch's opening quiet
 //   -s DB      within speech, sound this far over the floor still counts as speech
+//   -O N, -Y M up to N frames around the words pass when they score like the quiet
+//              before a phrase (-Q), and the phrase must then beat the loop by M
 //   -c N       margins this close to a limit are measured at three more frame phases
 //   -o NAME=V  an engine option, e.g. -o -beam=1e-60 (repeatable)
 //   -d FILE    also write the evidence of every stretch to FILE, once, as
@@ -146,8 +147,6 @@ int main(int argc, char** argv)
             options.acceptance.minLeadScorePerFrame = std::stoi(val);
         } else if (opt == "-P") {
             options.acceptance.minPauseScorePerFrame = std::stoi(val);
-        } else if (opt == "-T") {
-            options.acceptance.minMarginSoonAfterTalk = std::stoi(val);
         } else if (opt == "-D") {
             options.decideAfterSilenceMs = std::stoi(val);
         } else if (opt == "-S") {
@@ -158,6 +157,10 @@ int main(int argc, char** argv)
             options.acceptance.minFramesBeforeWords = std::stoi(val);
         } else if (opt == "-s") {
             options.stillSpeechDb = std::stod(val);
+        } else if (opt == "-O") {
+            options.acceptance.maxFramesAroundQuiet = std::stoi(val);
+        } else if (opt == "-Y") {
+            options.acceptance.minMarginAroundQuiet = std::stoi(val);
         } else if (opt == "-c") {
             options.acceptance.closeCallWithin = std::stoi(val);
         } else if (opt == "-F") {

@@ -16,18 +16,25 @@ AcceptanceLimits defaultAcceptanceLimits()
     // phrase must then pass every check below. The figures for these values
     // are in the notes of the change that set them.
     //
-    // A phrase must come within 30 per frame of its own words of a free
+    // A phrase must come within 24 per frame of its own words of a free
     // phone loop heard over the same stretch, and each of its words within
-    // 40 of the loop over that word's own frames. A stricter margin for
-    // one-word phrases did not pay: it refused en-gb "quieter" before it
-    // caught any more near misses.
-    o.minMarginPerFrame = -30;
-    o.minMarginOneWord = -30;
-    // Within a second of other talk, within 24: what continuous talk passed
-    // off as a phrase came at -25 and -26, each after a pause of 0.6 s,
-    // while a command said on its own can come as low as -28.
-    o.minMarginSoonAfterTalk = -24;
-    o.talkPauseFrames = 100;
+    // 40 of the loop over that word's own frames. Real people's words that
+    // are not phrases ("computer" with no such phrase, heard as "close
+    // window" or "louder") came at -18 to -30, their commands mostly far
+    // above. On 300 crowd-sourced recordings, the speaker changing from one
+    // to the next, at -30 and at -24: other words fired 20.3% and 7.0%,
+    // commands were missed 15.0% and 15.7%; over kitchen noise at 20 dB
+    // SNR, 14.7% and 6.7% fired, 3.3% and 1.7% were taken for another
+    // phrase, 56.0% and 58.3% were missed; at 10 dB, 11.0% and 5.7% fired,
+    // 76.7% and 79.3% were missed. Synthetic commands 98.6% and 98.3%, over
+    // white noise at 15 dB 89.4% and 88.3%; other sentences 0.9% and 0;
+    // held-out near misses 13.0% and 10.9%. At -22 synthetic commands fell
+    // below 97%; -24 also covers talk that ends in a phrase's words within
+    // a second of other talk (-25 and -26). A separate limit for one-word
+    // phrases, or a stricter worst word, cost synthetic commands before it
+    // stopped any more real words.
+    o.minMarginPerFrame = -24;
+    o.minMarginOneWord = -24;
     o.minWordMargin = -40;
     // No limit is learnt from the voices heard. A stricter margin learnt
     // from the last twenty phrases (their median less 20) locked a new
@@ -35,9 +42,10 @@ AcceptanceLimits defaultAcceptanceLimits()
     // was heard 18 times in 20 against 20 from a fresh start. On real
     // people (300 crowd-sourced recordings, the speaker changing from one
     // phrase to the next) it refused 3.0% of commands and stopped none of
-    // the 20.3% of other words that fired; on the synthetic set, all
-    // voices through one decoder, commands 97.5 -> 98.9%, near misses
-    // 5.6 -> 6.1% (tuning part) and 13.0% either way (held out).
+    // the 20.3% of other words that fired. On the synthetic set, all
+    // voices through one decoder, it cost commands (97.5% with it, 98.9%
+    // without) for near misses of the tuning part (5.6% and 6.1%); held-out
+    // near misses 13.0% either way.
     // A margin within 3 of its limit is measured again at three more frame
     // phases and the four are averaged: the same command said twice swung
     // its worst word by up to 10 with where the frames fell (from -33 to -44).
@@ -69,6 +77,20 @@ AcceptanceLimits defaultAcceptanceLimits()
     // noise at 15 dB SNR; other talk that ended in a phrase's words put
     // -60 and below there.
     o.minLeadScorePerFrame = -55;
+    // A room's own tone can hold a stretch open long before and after a
+    // word: a third of real people's "alexa", recorded in their own rooms,
+    // came with 50 to 240 frames of it and were refused as speech around
+    // the phrase. Up to 200 frames pass when they score like the quiet
+    // above; the phrase must then beat the loop by 18, as the other words
+    // that this let through came at -20 to -24 while most commands it let
+    // through came far above. On 300 real recordings (the speaker changing
+    // from one to the next): missed 15.7% -> 6.7%, other words firing 7.0%
+    // either way (9.0% with no stricter margin); over kitchen noise at 20
+    // dB SNR missed 58.3% -> 52.0%, taken for another phrase 1.7% -> 2.0%;
+    // at 10 dB 79.3% -> 78.0%. Synthetic commands over white noise at
+    // 15 dB 88.3% -> 93.3%; the rest of the synthetic set unchanged.
+    o.maxFramesAroundQuiet = 200;
+    o.minMarginAroundQuiet = -18;
     // A pause between a phrase's words: near misses that had their extra
     // words passed off as one ("stop and listen" heard as "stop
     // listening") put -89 to -130 there. But the fading murmur of "time"
@@ -110,7 +132,11 @@ const Rule kRules[] = {
      }},
     {RuleId::SpeechAround, "around", "speech around the phrase", Needs::Path,
      [](const L& l, const E& e) {
-         return e.framesBeforeWords > l.maxFramesBeforeWords || e.framesAfterWords > l.maxFramesAfterWords;
+         auto around = [&](int frames, int limit, int scorePerFrame) {
+             return frames > limit && (frames > l.maxFramesAroundQuiet || scorePerFrame < l.minLeadScorePerFrame);
+         };
+         return around(e.framesBeforeWords, l.maxFramesBeforeWords, e.leadScorePerFrame) ||
+                around(e.framesAfterWords, l.maxFramesAfterWords, e.tailScorePerFrame);
      }},
     {RuleId::LeadNotQuiet, "lead", "speech passed off as the quiet before the phrase", Needs::Path,
      [](const L& l, const E& e) { return e.leadScorePerFrame < l.minLeadScorePerFrame; }},
@@ -160,10 +186,10 @@ int AcceptancePolicy::maxStretchFrames(int longestPhones, int closingQuietFrames
 int AcceptancePolicy::minMarginFor(const StretchEvidence& e) const
 {
     int minMargin = e.phraseWords == 1 ? limits_.minMarginOneWord : limits_.minMarginPerFrame;
-    if (e.quietBefore < limits_.talkPauseFrames)
-        minMargin = std::max(minMargin, limits_.minMarginSoonAfterTalk);
     if (fromStart(e))
         minMargin = std::max(minMargin, limits_.minMarginFromStart);
+    if (longAround(e))
+        minMargin = std::max(minMargin, limits_.minMarginAroundQuiet);
     return minMargin;
 }
 

@@ -60,6 +60,13 @@ struct AcceptanceLimits {
     // lower means that speech was passed off as silence to fit a phrase
     // into what followed.
     int minLeadScorePerFrame = -1000000;
+    // More frames before or after the words than those limits pass, up to
+    // maxFramesAroundQuiet, when the best path's silence there scores like
+    // the quiet before a phrase (minLeadScorePerFrame): the room's own tone
+    // held the stretch open, rather than talk passed off as silence (0:
+    // never). Such a phrase must also beat the loop by minMarginAroundQuiet.
+    int maxFramesAroundQuiet = 0;
+    int minMarginAroundQuiet = -1000000;
     // Likewise a pause that the best path puts between two phrase words:
     // words said on their way to a phrase ("show me the desktop" heard as
     // "show desktop") are passed off as a pause.
@@ -73,10 +80,6 @@ struct AcceptanceLimits {
     // A one-word phrase must beat the loop by this much instead: a single
     // short word fits a piece of almost any talk.
     int minMarginOneWord = 0;
-    // A phrase that follows other talk by less than talkPauseFrames must
-    // beat the loop by minMarginSoonAfterTalk, when that is stricter.
-    int minMarginSoonAfterTalk = -1000000;
-    int talkPauseFrames = 0;
     // Every word of the phrase on its own must come this close to the loop
     // over its frames (acoustic score per frame). A near miss ("close the
     // door" for "close window") shares words that score well and hide, in
@@ -158,6 +161,11 @@ public:
 
     // The margin per frame this phrase must reach against the loop.
     int minMarginFor(const StretchEvidence& e) const;
+    // More frames before or after the words than a phrase usually has.
+    bool longAround(const StretchEvidence& e) const
+    {
+        return e.framesBeforeWords > limits_.maxFramesBeforeWords || e.framesAfterWords > limits_.maxFramesAfterWords;
+    }
     // The first word took in the quiet that opens the stretch.
     bool fromStart(const StretchEvidence& e) const { return e.framesBeforeWords < limits_.minFramesBeforeWords; }
 

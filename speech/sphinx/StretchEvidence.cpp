@@ -31,6 +31,11 @@ void measurePath(StretchEvidence& e)
             leadAscr += g->ascr;
         if (e.framesBeforeWords > 0)
             e.leadScorePerFrame = int(leadAscr / e.framesBeforeWords);
+        std::int64_t tailAscr = 0;
+        for (const Segment* g = last + 1; g != e.segments.data() + e.segments.size(); ++g)
+            tailAscr += g->ascr;
+        if (e.framesAfterWords > 0)
+            e.tailScorePerFrame = int(tailAscr / e.framesAfterWords);
         for (const Segment* g = first + 1; g < last; ++g)
             if (g->phones == 0)
                 e.pauseScorePerFrame = std::min(e.pauseScorePerFrame, int(g->ascr / (g->endFrame - g->startFrame + 1)));

@@ -45,6 +45,7 @@ struct StretchEvidence {
     int framesBeforeWords = 0;      // from the stretch's start to the first phrase word
     int framesAfterWords = 0;       // from the last phrase word to the stretch's end
     int leadScorePerFrame = 0;      // acoustic score per frame before the first word
+    int tailScorePerFrame = 0;      // acoustic score per frame after the last word
     int pauseScorePerFrame = 0;     // the worst pause between phrase words, per frame (0: none)
 
     // --- The phone loop over the same audio (measured when it heard the

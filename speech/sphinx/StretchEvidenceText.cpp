@@ -14,7 +14,8 @@ const char* evidenceHeader()
     return "frames\tquiet_before\tclosing_quiet_frames\tlongest_phrase_phones\tengine_failed\tdecoded\twords\tphrase_"
            "index\tscore\tphrase_frames\tphrase_ascr\t"
            "phones\tphrase_words\tposterior\tedge_frames_per_phone\tinner_frames_per_phone\tframes_before_words\t"
-           "frames_after_words\tlead_score_per_frame\tpause_score_per_frame\trival_heard\trival_score\t"
+           "frames_after_words\tlead_score_per_frame\ttail_score_per_frame\tpause_score_per_frame\trival_heard\trival_"
+           "score\t"
            "margin_per_frame\tworst_word_margin\tloop_ascr_per_frame\tmeasured_again\tsegments";
 }
 
@@ -36,9 +37,10 @@ std::string evidenceLine(const StretchEvidence& e)
         << e.engineFailed << '\t' << e.decoded << '\t' << (e.words.empty() ? "-" : e.words) << '\t' << e.phraseIndex
         << '\t' << e.score << '\t' << e.phraseFrames << '\t' << e.phraseAscr << '\t' << e.phones << '\t'
         << e.phraseWords << '\t' << e.posterior << '\t' << edge << '\t' << inner << '\t' << e.framesBeforeWords << '\t'
-        << e.framesAfterWords << '\t' << e.leadScorePerFrame << '\t' << e.pauseScorePerFrame << '\t' << e.rivalHeard
-        << '\t' << e.rivalScore << '\t' << e.marginPerFrame << '\t' << e.worstWordMargin << '\t' << e.loopAscrPerFrame
-        << '\t' << e.measuredAgain << '\t' << (segs.empty() ? "-" : segs);
+        << e.framesAfterWords << '\t' << e.leadScorePerFrame << '\t' << e.tailScorePerFrame << '\t'
+        << e.pauseScorePerFrame << '\t' << e.rivalHeard << '\t' << e.rivalScore << '\t' << e.marginPerFrame << '\t'
+        << e.worstWordMargin << '\t' << e.loopAscrPerFrame << '\t' << e.measuredAgain << '\t'
+        << (segs.empty() ? "-" : segs);
     return out.str();
 }
 
@@ -53,7 +55,7 @@ bool parseEvidenceLine(const std::string& line, StretchEvidence& e)
             break;
         at = tab + 1;
     }
-    if (f.size() != 27)
+    if (f.size() != 28)
         return false;
     try {
         std::size_t i = 0;
@@ -80,6 +82,7 @@ bool parseEvidenceLine(const std::string& line, StretchEvidence& e)
         e.framesBeforeWords = integer();
         e.framesAfterWords = integer();
         e.leadScorePerFrame = integer();
+        e.tailScorePerFrame = integer();
         e.pauseScorePerFrame = integer();
         e.rivalHeard = integer() != 0;
         e.rivalScore = integer();

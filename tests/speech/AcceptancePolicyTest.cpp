@@ -66,7 +66,7 @@ TEST(AcceptancePolicy, EachRuleRefusesWhatBreaksItInTableOrder)
              e.innerFramesPerPhone = 3.01;
              e.leadScorePerFrame = -55;
              e.pauseScorePerFrame = -95;
-             e.marginPerFrame = -30;
+             e.marginPerFrame = -24;
              e.worstWordMargin = -40;
          },
          nullptr},
@@ -87,17 +87,40 @@ TEST(AcceptancePolicy, EachRuleRefusesWhatBreaksItInTableOrder)
         {"words of no phrase", [](StretchEvidence& e) { e.phraseIndex = -1; }, "phrase"},
         {"an edge word squeezed in", [](StretchEvidence& e) { e.edgeFramesPerPhone = 4; }, "edge-word"},
         {"an inner word squeezed in", [](StretchEvidence& e) { e.innerFramesPerPhone = 3; }, "inner-word"},
-        {"talk before the words", [](StretchEvidence& e) { e.framesBeforeWords = 46; }, "around"},
-        {"talk after the words", [](StretchEvidence& e) { e.framesAfterWords = 51; }, "around"},
-        {"speech as the quiet before", [](StretchEvidence& e) { e.leadScorePerFrame = -56; }, "lead"},
-        {"speech as a pause", [](StretchEvidence& e) { e.pauseScorePerFrame = -96; }, "pause"},
-        {"behind the loop", [](StretchEvidence& e) { e.marginPerFrame = -31; }, "margin"},
-        {"behind the loop soon after talk",
+        {"talk before the words",
          [](StretchEvidence& e) {
-             e.quietBefore = 99;
-             e.marginPerFrame = -25;
+             e.framesBeforeWords = 46;
+             e.leadScorePerFrame = -56;
+         },
+         "around"},
+        {"talk after the words, passed off as silence",
+         [](StretchEvidence& e) {
+             e.framesAfterWords = 51;
+             e.tailScorePerFrame = -56;
+         },
+         "around"},
+        {"the room's tone after the words",
+         [](StretchEvidence& e) {
+             e.framesAfterWords = 200;
+             e.tailScorePerFrame = -55;
+         },
+         nullptr},
+        {"more of the room's tone than a phrase is ever left with",
+         [](StretchEvidence& e) {
+             e.framesAfterWords = 201;
+             e.tailScorePerFrame = -20;
+         },
+         "around"},
+        {"the room's tone before the words, and a weak margin",
+         [](StretchEvidence& e) {
+             e.framesBeforeWords = 60;
+             e.leadScorePerFrame = -30;
+             e.marginPerFrame = -19;
          },
          "margin"},
+        {"speech as the quiet before", [](StretchEvidence& e) { e.leadScorePerFrame = -56; }, "lead"},
+        {"speech as a pause", [](StretchEvidence& e) { e.pauseScorePerFrame = -96; }, "pause"},
+        {"behind the loop", [](StretchEvidence& e) { e.marginPerFrame = -25; }, "margin"},
         {"took in the opening quiet",
          [](StretchEvidence& e) {
              e.framesBeforeWords = 4;

@@ -213,6 +213,7 @@ for cond in "${conds[@]}"; do
         for o in "${keywords[@]}"; do [ "$o" = "$k" ] || others+=("$o"); done
         words "$dir/words_no_$k.txt" "${others[@]}"
         awk -F'\t' -v k="$k" '$2 == k {print $1}' "$dir/set.tsv" | shuffled | ordered > "$dir/fired_${cond}_$k.list"
+        rm -f "$dir/fired_${cond}_$k.result"
         run_pass "fired_${cond}_$k" "$cond" "$dir/words_no_$k.txt"
         cat "$dir/fired_${cond}_$k.result" >> "$dir/fired_$cond.result"
     done

@@ -89,6 +89,12 @@ void toFront(Program& p, HWND window)
 HWND started(Program& p)
 {
     HWND main = p.shown(kMain, 60000);
+    // A build without its speech model says so in a box once its engine
+    // has tried to start, which on a loaded machine can be seconds after
+    // the window shows: answered here, it cannot take the focus from a
+    // window the keys have just opened. A build with the model has no box
+    // and waits the time out.
+    waitUntil([&] { return !p.boxes().empty(); }, 10000, &p);
     waitUntil([&] { return GetForegroundWindow() == main; }, 10000, &p);
     toFront(p, main);
     return main;
